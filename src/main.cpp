@@ -1,0 +1,3 @@
+#include "platform/Application.h"
+
+int main(int argc, char** argv) { return tollaven::RunApplication(argc, argv); }

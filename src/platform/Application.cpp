@@ -1,0 +1,34 @@
+#include "platform/Application.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "display/DisplayModeControl.h"
+#include "platform/GtkKioskWindow.h"
+#include "platform/GtkMessageBox.h"
+#include "platform/PosixProcessRuntime.h"
+#include "platform/PosixSiteFiles.h"
+#include "platform/XRandrDisplaySettings.h"
+
+namespace tollaven {
+
+int RunApplication(int argc, const char* const* argv) {
+  // Display modes and the key state are X11's; GTK's command-line options are
+  // not taken, so every argument reaches start-up as it was given.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "tollaven: cannot open the X display (is DISPLAY set?)\n");
+    return 1;
+  }
+  PosixProcessRuntime runtime(argc, argv);
+  PosixSiteFiles files;
+  GtkMessageBox messageBox;
+  XRandrDisplaySettings settings;
+  DisplayModeControl display(settings);
+  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE});
+  window.Run();
+  return 0;
+}
+
+}  // namespace tollaven

@@ -1,0 +1,91 @@
+#include "platform/GtkKioskWindow.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+
+#include "platform/KeyMap.h"
+
+namespace tollaven {
+namespace {
+
+constexpr const char* kCaption = "Brisund";
+constexpr guint kTickMilliseconds = 1;
+
+}  // namespace
+
+GtkKioskWindow::GtkKioskWindow(KioskServices services)
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      browser_(kiosk_),
+      keys_(window_),
+      kiosk_(std::move(services), browser_, *this, keys_),
+      stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}} {
+  gtk_window_set_title(window_, kCaption);
+  gtk_window_set_decorated(window_, FALSE);
+  gtk_container_add(GTK_CONTAINER(window_), browser_.widget());
+  ConnectSignals();
+}
+
+void GtkKioskWindow::ConnectSignals() {
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(OnMap), this);
+  GdkScreen* screen = gtk_window_get_screen(window_);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
+  g_timeout_add(kTickMilliseconds, OnTick, this);
+  for (StopSignal& signal : stopSignals_) g_unix_signal_add(signal.number, OnStopSignal, &signal);
+}
+
+void GtkKioskWindow::Run() {
+  kiosk_.OnLoad();
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_main();
+}
+
+void GtkKioskWindow::Maximize() {
+  gtk_window_maximize(window_);
+  CoverPrimaryMonitor();
+}
+
+void GtkKioskWindow::CoverPrimaryMonitor() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  gtk_window_move(window_, area.x, area.y);
+  gtk_window_resize(window_, area.width, area.height);
+}
+
+gboolean GtkKioskWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  return static_cast<GtkKioskWindow*>(self)->kiosk_.OnKeyDown(MapKeyval(event->keyval)) ? TRUE : FALSE;
+}
+
+gboolean GtkKioskWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkKioskWindow*>(self)->kiosk_.OnCloseRequest();
+  return TRUE;
+}
+
+gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkKioskWindow*>(self);
+  gtk_window_present(window->window_);
+  gtk_widget_grab_focus(window->browser_.widget());
+  return FALSE;
+}
+
+void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) { static_cast<GtkKioskWindow*>(self)->CoverPrimaryMonitor(); }
+
+gboolean GtkKioskWindow::OnTick(gpointer self) {
+  static_cast<GtkKioskWindow*>(self)->kiosk_.OnTick();
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean GtkKioskWindow::OnStopSignal(gpointer signal) {
+  const auto* stop = static_cast<StopSignal*>(signal);
+  stop->window->kiosk_.OnStopSignal(stop->number);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace tollaven

@@ -1,0 +1,60 @@
+#pragma once
+
+// The kiosk window on GTK 3.
+// Implemented:
+//  - one undecorated top-level window titled "Brisund", whose only child is
+//    the browser, so the browser always fills it;
+//  - maximize, and also cover the primary monitor and take the keyboard
+//    focus, because with no window manager a maximize request does nothing;
+//    the window follows the monitor when the display mode changes;
+//  - key presses seen before the page gets them, the 1 ms timer from
+//    creation on, the close request, and SIGTERM, SIGINT and SIGHUP, all
+//    handed to the window logic on the main loop.
+// Not yet: more than one monitor of a changed size (the primary one is covered).
+
+#include <gtk/gtk.h>
+
+#include <array>
+
+#include "platform/WebKitBrowserView.h"
+#include "platform/XKeyState.h"
+#include "window/KioskWindow.h"
+#include "window/WindowHost.h"
+
+namespace tollaven {
+
+class GtkKioskWindow : public WindowHost {
+ public:
+  explicit GtkKioskWindow(KioskServices services);
+  GtkKioskWindow(const GtkKioskWindow&) = delete;
+  GtkKioskWindow& operator=(const GtkKioskWindow&) = delete;
+
+  // Runs start-up, shows the window and runs the main loop.
+  void Run();
+
+  void Maximize() override;
+
+ private:
+  struct StopSignal {
+    GtkKioskWindow* window;
+    int number;
+  };
+
+  void ConnectSignals();
+  void CoverPrimaryMonitor();
+
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnScreenChanged(GdkScreen* screen, gpointer self);
+  static gboolean OnTick(gpointer self);
+  static gboolean OnStopSignal(gpointer signal);
+
+  GtkWindow* window_;
+  WebKitBrowserView browser_;
+  XKeyState keys_;
+  KioskWindow kiosk_;
+  std::array<StopSignal, 3> stopSignals_;
+};
+
+}  // namespace tollaven

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "window/Key.h"
+
+namespace tollaven {
+
+// Maps a GDK key value to the program's own key.
+Key MapKeyval(unsigned keyval);
+
+}  // namespace tollaven

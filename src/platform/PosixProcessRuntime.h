@@ -1,0 +1,30 @@
+#pragma once
+
+// The process run-time on Linux.
+// Implemented:
+//  - the command line: the arguments after the program's name joined by single spaces;
+//  - the program's folder: the folder of /proc/self/exe, so a symlink to the
+//    program resolves to where the binary really is;
+//  - immediate termination with _exit: no destructor or exit handler runs.
+// Not yet:
+//  - a fallback for systems without /proc (the folder is then empty).
+
+#include <string>
+#include <vector>
+
+#include "startup/ProcessRuntime.h"
+
+namespace tollaven {
+
+class PosixProcessRuntime : public ProcessRuntime {
+ public:
+  PosixProcessRuntime(int argc, const char* const* argv);
+  std::string CommandLine() override;
+  std::string AppFolder() override;
+  void Terminate(int status) override;
+
+ private:
+  std::vector<std::string> arguments_;
+};
+
+}  // namespace tollaven

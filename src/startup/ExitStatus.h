@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tollaven {
+
+// Exit statuses a supervisor can act on.
+namespace exit_status {
+inline constexpr int kOk = 0;                  // usage shown, Escape, page closed itself, window closed
+inline constexpr int kNoTarget = 1;            // start-up found nothing to show
+inline constexpr int kNavigationFailed = 2;    // a page or frame could not be loaded
+inline constexpr int kPageProcessCrashed = 3;  // the browser's page process ended
+inline constexpr int kSignalBase = 128;        // stopped by a signal: 128 + its number
+}  // namespace exit_status
+
+}  // namespace tollaven

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace tollaven {
+
+// Start-up's one failure rule: a statement that fails puts the recorded
+// display mode back and the sequence goes on with the next statement.
+// A failed condition counts as passed, so its branch is entered.
+class FailurePolicy {
+ public:
+  explicit FailurePolicy(std::function<void()> restore) : restore_(std::move(restore)) {}
+
+  template <typename Statement>
+  void Do(Statement&& statement) {
+    try {
+      std::forward<Statement>(statement)();
+    } catch (const std::exception&) {
+      OnFailure();
+    }
+  }
+
+  template <typename Condition>
+  bool Test(Condition&& condition) {
+    try {
+      return std::forward<Condition>(condition)();
+    } catch (const std::exception&) {
+      OnFailure();
+      return true;
+    }
+  }
+
+ private:
+  void OnFailure() {
+    try {
+      restore_();
+    } catch (const std::exception&) {
+      // A restore that cannot even be requested changes nothing; go on.
+    }
+  }
+
+  std::function<void()> restore_;
+};
+
+}  // namespace tollaven

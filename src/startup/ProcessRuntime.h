@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace tollaven {
+
+// What start-up asks of the process it runs in. Texts are UTF-8 bytes.
+class ProcessRuntime {
+ public:
+  virtual ~ProcessRuntime() = default;
+  // The arguments after the program's name, joined by single spaces.
+  virtual std::string CommandLine() = 0;
+  // The folder that holds the program's executable, as the system reports it.
+  virtual std::string AppFolder() = 0;
+  // Ends the process at once: no destructor or exit handler runs.
+  virtual void Terminate(int status) = 0;
+};
+
+}  // namespace tollaven

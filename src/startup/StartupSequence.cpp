@@ -1,0 +1,87 @@
+#include "startup/StartupSequence.h"
+
+#include <memory>
+
+#include "startup/CommandLine.h"
+#include "startup/ExitStatus.h"
+#include "startup/LaunchTarget.h"
+#include "startup/ResolutionText.h"
+#include "startup/Text.h"
+
+namespace tollaven {
+namespace {
+
+struct FileNotOpen : std::runtime_error {
+  FileNotOpen() : std::runtime_error("no site file is open") {}
+};
+
+LineSource& OpenFile(const std::unique_ptr<LineSource>& file) {
+  if (!file) throw FileNotOpen();
+  return *file;
+}
+
+}  // namespace
+
+void RunStartup(StartupContext& context) {
+  DisplayModeControl& display = context.display;
+  FailurePolicy policy([&display] { display.Restore(); });
+
+  Text commandLine;
+  Text siteArg;
+  Text resArg;
+  Text target;
+  Text firstLine;
+  Text pageUrl;
+  Text resLine;
+  std::unique_ptr<LineSource> siteFile;
+
+  policy.Do([&] { commandLine = FromUtf8(context.runtime.CommandLine()); });
+  if (policy.Test([&] { return commandLine.empty(); })) {
+    policy.Do([&] { context.messageBox.Show(kUsageMessage, context.appTitle); });
+    context.runtime.Terminate(exit_status::kOk);
+    return;
+  }
+
+  Split(commandLine, siteArg, resArg, policy);
+  policy.Do([&] { target = Resolve(siteArg, FromUtf8(context.runtime.AppFolder()), context.isUrl); });
+
+  if (policy.Test([&] { return target.empty(); })) {
+    context.runtime.Terminate(exit_status::kNoTarget);
+    return;
+  }
+  if (policy.Test([&] { return context.files.Lookup(ToUtf8(target)) && !context.isUrl; })) {
+    policy.Do([&] { siteFile = context.files.Open(ToUtf8(target)); });
+  }
+
+  policy.Do([&] { display.SaveResolution(); });
+
+  policy.Do([&] { firstLine.clear(); });
+  if (policy.Test([&] { return !context.isUrl; })) {
+    policy.Do([&] { firstLine = FromUtf8(OpenFile(siteFile).ReadLine()); });
+  }
+  policy.Do([&] { pageUrl = SelectAddress(firstLine, target); });
+
+  policy.Do([&] { resLine.clear(); });
+  if (policy.Test([&] { return resArg.empty(); })) {
+    if (policy.Test([&] { return !OpenFile(siteFile).AtEnd(); })) {
+      policy.Do([&] { resLine = FromUtf8(OpenFile(siteFile).ReadLine()); });
+    }
+  } else {
+    policy.Do([&] { resLine = resArg; });
+  }
+
+  if (policy.Test([&] { return !resLine.empty(); })) {
+    if (ParseResolution(resLine, display.originalMode, display.requestedMode, policy)) {
+      policy.Do([&] {
+        const DisplayMode& mode = display.requestedMode;
+        display.SetResolution(mode.Width, mode.Height, mode.BitsPerPixel, mode.Frequency);
+      });
+    }
+  }
+
+  policy.Do([&] { siteFile.reset(); });
+  policy.Do([&] { context.window.Navigate(ToUtf8(pageUrl)); });
+  policy.Do([&] { context.window.Maximize(); });
+}
+
+}  // namespace tollaven

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tollaven {
+
+// Texts are held as sequences of Unicode code points. Bytes that are not
+// valid UTF-8 are kept as U+DC80..U+DCFF, so that any command line or file
+// line survives the round trip through Text unchanged.
+using Text = std::u32string;
+
+struct TextFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Text FromUtf8(std::string_view bytes);
+std::string ToUtf8(const Text& text);
+
+Text Upper(const Text& text);
+// Removes space characters at both ends (other white space stays).
+Text TrimBlanks(const Text& text);
+// The first `count` characters (all of a shorter text); throws for a negative count.
+Text Left(const Text& text, long count);
+// The last `count` characters (all of a shorter text).
+Text Right(const Text& text, std::size_t count);
+// Position of the first occurrence counting from 1, or 0 when there is none.
+std::size_t Find(const Text& text, const Text& what);
+// Replaces every occurrence, left to right, without rescanning what was put in.
+Text ReplaceAll(const Text& text, const Text& what, const Text& with);
+
+}  // namespace tollaven

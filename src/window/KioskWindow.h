@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "display/DisplayModeControl.h"
+#include "startup/MessageBox.h"
+#include "startup/ProcessRuntime.h"
+#include "startup/SiteFiles.h"
+#include "startup/WindowOperations.h"
+#include "window/BrowserView.h"
+#include "window/Key.h"
+#include "window/KeyState.h"
+#include "window/RestoreAndExit.h"
+#include "window/WindowHost.h"
+
+namespace tollaven {
+
+struct KioskServices {
+  ProcessRuntime& runtime;
+  SiteFiles& files;
+  MessageBox& messageBox;
+  DisplayModeControl& display;
+  std::string appTitle;
+};
+
+// The kiosk window's behaviour, whatever toolkit shows it: runs start-up on
+// load, offers it navigate and maximize, and turns browser notifications,
+// keys, timer ticks, close requests and stop signals into the program's
+// ways out.
+class KioskWindow : public WindowOperations, public BrowserEvents {
+ public:
+  KioskWindow(KioskServices services, BrowserView& browser, WindowHost& host, KeyState& keys);
+
+  // Before the window is first shown.
+  void OnLoad();
+  // Returns true when the key was the program's own and must not reach the page.
+  bool OnKeyDown(Key key);
+  void OnTick();
+  // The platform asked the window to close (a window manager's close, Alt+F4).
+  void OnCloseRequest();
+  void OnStopSignal(int signalNumber);
+
+  void Navigate(const std::string& pageUrl) override;
+  void Maximize() override;
+
+  void OnDocumentComplete() override;
+  void OnNavigationError() override;
+  void OnQuit() override;
+  void OnPageProcessCrashed() override;
+
+  bool isUrl = false;
+
+ private:
+  KioskServices services_;
+  BrowserView& browser_;
+  WindowHost& host_;
+  KeyState& keys_;
+  RestoreAndExit restoreAndExit_;
+};
+
+}  // namespace tollaven

@@ -1,0 +1,20 @@
+#include "window/RestoreAndExit.h"
+
+#include <exception>
+
+namespace tollaven {
+
+void RestoreAndExit::operator()(int status) {
+  if (!restored_) {
+    restored_ = true;
+    try {
+      display_.Restore();
+    } catch (const std::exception&) {
+      // The recorded mode cannot be requested (it does not fit the display
+      // record); ending is still right.
+    }
+  }
+  runtime_.Terminate(status);
+}
+
+}  // namespace tollaven

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "display/DisplayModeControl.h"
+#include "startup/ProcessRuntime.h"
+
+namespace tollaven {
+
+// The program's way out: put the recorded display mode back, then end the
+// process at once with `status`. A second call, should one arrive before the
+// process is gone, requests no second restore.
+class RestoreAndExit {
+ public:
+  RestoreAndExit(DisplayModeControl& display, ProcessRuntime& runtime) : display_(display), runtime_(runtime) {}
+  void operator()(int status);
+
+ private:
+  DisplayModeControl& display_;
+  ProcessRuntime& runtime_;
+  bool restored_ = false;
+};
+
+}  // namespace tollaven

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tollaven {
+
+// The top-level window the kiosk lives in.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  // Maximizes over the primary monitor; throws when the window refuses.
+  virtual void Maximize() = 0;
+};
+
+}  // namespace tollaven

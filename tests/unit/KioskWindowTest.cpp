@@ -1,0 +1,140 @@
+#include "window/KioskWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "fakes/FakeDisplaySettings.h"
+#include "fakes/FakeProcessRuntime.h"
+#include "fakes/FakeSiteFiles.h"
+#include "fakes/FakeWindow.h"
+
+namespace tollaven {
+namespace {
+
+using testing::Terminated;
+
+struct FakeBrowser : BrowserView {
+  std::vector<std::string> navigations;
+  int hideCalls = 0;
+  bool hideFails = false;
+  void Navigate(const std::string& address) override { navigations.push_back(address); }
+  void HideScrollBars() override {
+    ++hideCalls;
+    if (hideFails) throw std::runtime_error("no body");
+  }
+};
+
+struct FakeHost : WindowHost {
+  int maximized = 0;
+  void Maximize() override { ++maximized; }
+};
+
+struct FakeKeys : KeyState {
+  bool escapeDown = false;
+  int queries = 0;
+  bool EscapeDown() override {
+    ++queries;
+    return escapeDown;
+  }
+};
+
+// A started kiosk on fakes: start-up has recorded 1280x1024 and switched to 800x600.
+struct Rig {
+  Rig() {
+    files.files["/opt/tollaven/sites/kiosk.txt"] = {"http://kiosk/"};
+    runtime.commandLine = "kiosk -resolution 800x600";
+    window.OnLoad();
+    settings.changes.clear();
+  }
+
+  // Runs a handler that should end the program; returns the exit status.
+  std::optional<int> ExitOf(const std::function<void(KioskWindow&)>& handler) {
+    try {
+      handler(window);
+    } catch (const Terminated& terminated) {
+      return terminated.status;
+    }
+    return std::nullopt;
+  }
+
+  // The change requests since start-up; each must be the recorded mode.
+  std::size_t Restores() const {
+    for (const auto& change : settings.changes) {
+      EXPECT_EQ(change.record.dmPelsWidth, 1280U);
+      EXPECT_EQ(change.record.dmPelsHeight, 1024U);
+    }
+    return settings.changes.size();
+  }
+
+  testing::FakeDisplaySettings settings;
+  DisplayModeControl display{settings};
+  testing::FakeProcessRuntime runtime;
+  testing::FakeSiteFiles files;
+  testing::FakeMessageBox messageBox;
+  FakeBrowser browser;
+  FakeHost host;
+  FakeKeys keys;
+  KioskWindow window{KioskServices{runtime, files, messageBox, display, "Tollaven"}, browser, host, keys};
+};
+
+TEST(KioskWindowLogic, LoadRunsStartUpThroughTheBrowserAndTheWindow) {
+  Rig rig;
+  EXPECT_EQ(rig.browser.navigations, std::vector<std::string>{"http://kiosk/"});
+  EXPECT_EQ(rig.host.maximized, 1);
+  EXPECT_EQ(rig.display.originalMode.Width, 1280);
+}
+
+TEST(KioskWindowLogic, EveryWayOutRestoresOnceWithItsStatus) {
+  struct Way {
+    const char* name;
+    std::function<void(KioskWindow&)> handler;
+    int status;
+  };
+  const Way ways[] = {
+      {"Escape key", [](KioskWindow& w) { w.OnKeyDown(Key::Escape); }, 0},
+      {"page closed itself", [](KioskWindow& w) { w.OnQuit(); }, 0},
+      {"window closed", [](KioskWindow& w) { w.OnCloseRequest(); }, 0},
+      {"navigation error", [](KioskWindow& w) { w.OnNavigationError(); }, 2},
+      {"page process crashed", [](KioskWindow& w) { w.OnPageProcessCrashed(); }, 3},
+      {"SIGTERM", [](KioskWindow& w) { w.OnStopSignal(SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const Way& way : ways) {
+    Rig rig;
+    EXPECT_EQ(rig.ExitOf(way.handler), way.status) << way.name;
+    EXPECT_EQ(rig.Restores(), 1U) << way.name;
+  }
+}
+
+TEST(KioskWindowLogic, EscapeHeldOverManyTicksRestoresOnlyOnce) {
+  Rig rig;
+  rig.keys.escapeDown = true;
+  for (int tick = 0; tick < 5; ++tick) EXPECT_EQ(rig.ExitOf([](KioskWindow& w) { w.OnTick(); }), 0);
+  EXPECT_EQ(rig.Restores(), 1U);
+}
+
+TEST(KioskWindowLogic, OtherKeysAndIdleTicksLeaveTheKioskRunning) {
+  Rig rig;
+  EXPECT_FALSE(rig.window.OnKeyDown(Key::Other));
+  for (int tick = 0; tick < 100; ++tick) rig.window.OnTick();
+  EXPECT_EQ(rig.keys.queries, 100) << "every tick asks the key state";
+  EXPECT_TRUE(rig.settings.changes.empty());
+  EXPECT_FALSE(rig.runtime.terminatedWith);
+}
+
+TEST(KioskWindowLogic, DocumentCompleteHidesScrollBarsAndIgnoresFailures) {
+  Rig rig;
+  rig.window.OnDocumentComplete();
+  rig.browser.hideFails = true;
+  rig.window.OnDocumentComplete();
+  EXPECT_EQ(rig.browser.hideCalls, 2);
+  EXPECT_TRUE(rig.settings.changes.empty());
+  EXPECT_FALSE(rig.runtime.terminatedWith);
+}
+
+}  // namespace
+}  // namespace tollaven

@@ -1,0 +1,88 @@
+#include "platform/PosixSiteFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace tollaven {
+namespace {
+
+const std::string kData = TOLLAVEN_TEST_DATA;
+
+std::vector<std::string> ReadAll(const std::string& path) {
+  PosixSiteFiles files;
+  auto source = files.Open(path);
+  std::vector<std::string> lines;
+  while (!source->AtEnd()) lines.push_back(source->ReadLine());
+  EXPECT_THROW(source->ReadLine(), std::exception) << "a read at the end fails";
+  return lines;
+}
+
+TEST(PosixSiteFiles, LineEndsAndByteOrderMarkAreNotPartOfLines) {
+  using Lines = std::vector<std::string>;
+  const std::pair<const char*, Lines> cases[] = {
+      {"crlf.txt", {"http://crlf.example/", "1024x768", "third"}},
+      {"bom.txt", {"http://bom.example/", "800x600"}},
+      {"cr-only.txt", {"http://cr.example/", "640x480"}},
+      {"no-final-newline.txt", {"http://last.example/"}},
+      {"empty.txt", {}},
+      {"blank-lines.txt", {"", ""}},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(ReadAll(kData + "/" + name), expected) << name;
+}
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tollaven-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    const std::string command = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string dir;
+};
+
+TEST_F(TempFolder, LookupFindsPlainFilesOnly) {
+  const std::string file = dir + "/site.txt";
+  std::ofstream(file) << "http://x/\n";
+  ASSERT_EQ(mkdir((dir + "/folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(file.c_str(), (dir + "/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/gone").c_str(), (dir + "/dangling.txt").c_str()), 0);
+  PosixSiteFiles files;
+  EXPECT_TRUE(files.Lookup(file));
+  EXPECT_TRUE(files.Lookup(dir + "/link.txt"));
+  for (const char* name : {"/folder.txt", "/fifo.txt", "/dangling.txt", "/missing.txt"}) {
+    EXPECT_FALSE(files.Lookup(dir + name)) << name;
+  }
+  EXPECT_FALSE(files.Lookup(""));
+  EXPECT_FALSE(files.Lookup("http://example.org"));
+  EXPECT_THROW(files.Open(dir + "/fifo.txt"), std::exception) << "opening a FIFO neither blocks nor succeeds";
+  EXPECT_THROW(files.Open(dir + "/folder.txt"), std::exception);
+}
+
+TEST_F(TempFolder, AnOverlongLineFailsAndEndsTheFile) {
+  const std::string file = dir + "/huge.txt";
+  {
+    std::ofstream out(file);
+    out << std::string(kMaxLineBytes + 10, 'a') << "\n800x600\n";
+  }
+  PosixSiteFiles files;
+  auto source = files.Open(file);
+  EXPECT_THROW(source->ReadLine(), std::exception);
+  EXPECT_TRUE(source->AtEnd());
+
+  std::ofstream(file) << std::string(kMaxLineBytes, 'b') << "\r\n800x600";
+  EXPECT_EQ(ReadAll(file), std::vector<std::string>({std::string(kMaxLineBytes, 'b'), "800x600"}))
+      << "a line of exactly the limit is read whole, across buffer boundaries";
+}
+
+}  // namespace
+}  // namespace tollaven

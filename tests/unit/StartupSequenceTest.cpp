@@ -1,0 +1,168 @@
+#include "startup/StartupSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "fakes/FakeDisplaySettings.h"
+#include "fakes/FakeProcessRuntime.h"
+#include "fakes/FakeSiteFiles.h"
+#include "fakes/FakeWindow.h"
+
+namespace tollaven {
+namespace {
+
+using testing::Terminated;
+using Request = std::tuple<std::uint32_t, std::uint32_t, int, std::uint32_t>;
+
+const Request kZero{0, 0, 0, 0};
+const Request kRecorded{1280, 1024, 32, 60};
+
+class StartupSequence : public ::testing::Test {
+ protected:
+  void Run(const std::string& commandLine) {
+    runtime.commandLine = commandLine;
+    StartupContext context{runtime, files, messageBox, display, window, isUrl, "Tollaven"};
+    try {
+      RunStartup(context);
+    } catch (const Terminated&) {
+    }
+  }
+
+  std::vector<Request> Requests() const {
+    std::vector<Request> requests;
+    for (const auto& change : settings.changes) {
+      const DevMode& r = change.record;
+      requests.emplace_back(r.dmPelsWidth, r.dmPelsHeight, r.dmBitsPerPel, r.dmDisplayFrequency);
+    }
+    return requests;
+  }
+
+  testing::FakeDisplaySettings settings;
+  DisplayModeControl display{settings};
+  testing::FakeProcessRuntime runtime;
+  testing::FakeSiteFiles files;
+  testing::FakeMessageBox messageBox;
+  testing::FakeWindowOperations window;
+  bool isUrl = false;
+};
+
+TEST_F(StartupSequence, EmptyCommandLineShowsUsageAndLeavesTheDisplayAlone) {
+  Run("");
+  ASSERT_EQ(messageBox.shown.size(), 1U);
+  EXPECT_EQ(messageBox.shown[0].text, "Tollaven 2.0\r\n\r\nUsage:  sitefile.txt -resolution XresxYresxBitsxFreq");
+  EXPECT_EQ(messageBox.shown[0].caption, "Tollaven");
+  EXPECT_EQ(runtime.terminatedWith, 0);
+  EXPECT_TRUE(settings.changes.empty());
+  EXPECT_EQ(settings.enumCalls, 0);
+  EXPECT_TRUE(window.navigations.empty());
+}
+
+TEST_F(StartupSequence, TypicalRunSwitchesToTheCommandLineModeAndShowsTheFirstLine) {
+  files.files["/opt/tollaven/sites/kiosk.txt"] = {"http://intranet/", "640x480", "ignored"};
+  Run("kiosk -resolution 1024X768x32");
+  EXPECT_EQ(Requests(), std::vector<Request>({{1024, 768, 32, 60}}));
+  EXPECT_EQ(settings.changes[0].flags, CDS_UPDATEREGISTRY);
+  EXPECT_EQ(files.linesRead["/opt/tollaven/sites/kiosk.txt"], 1) << "the second line is never read";
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"http://intranet/"});
+  EXPECT_EQ(window.maximized, 1);
+  EXPECT_FALSE(runtime.terminatedWith);
+}
+
+TEST_F(StartupSequence, SiteFileSecondLineGivesTheMode) {
+  files.files["/opt/tollaven/sites/museum.txt"] = {" file:///srv/museum/index.html ", "800X600X16X75"};
+  Run("museum");
+  EXPECT_EQ(Requests(), std::vector<Request>({{800, 600, 16, 75}}));
+  EXPECT_EQ(window.navigations, std::vector<std::string>{" file:///srv/museum/index.html "});
+}
+
+TEST_F(StartupSequence, OneLineSiteFileRecordsButAppliesNothing) {
+  files.files["/opt/tollaven/sites/news.txt"] = {"http://news/"};
+  Run("news");
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(display.originalMode.Width, 1280);
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"http://news/"});
+}
+
+TEST_F(StartupSequence, MissingSiteFileRestoresThreeTimesAndShowsItsPath) {
+  Run("absent");
+  EXPECT_EQ(Requests(), std::vector<Request>(3, kRecorded));
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"/opt/tollaven/sites/absent.txt"});
+  EXPECT_EQ(window.maximized, 1);
+}
+
+TEST_F(StartupSequence, EmptySiteFileOrEmptyFirstLineShowsTheSiteFileItself) {
+  files.files["/opt/tollaven/sites/empty.txt"] = {};
+  files.files["/opt/tollaven/sites/blank.txt"] = {"", "1024x768"};
+  Run("empty");
+  EXPECT_EQ(Requests(), std::vector<Request>{kRecorded});
+  Run("blank");
+  EXPECT_EQ(Requests(), std::vector<Request>({kRecorded, {1024, 768, 32, 60}}));
+  EXPECT_EQ(window.navigations,
+            std::vector<std::string>({"/opt/tollaven/sites/empty.txt", "/opt/tollaven/sites/blank.txt"}));
+}
+
+TEST_F(StartupSequence, WebAddressOpensNoFile) {
+  Run("www.example.org");
+  EXPECT_EQ(Requests(), std::vector<Request>(2, kRecorded)) << "end-of-file test and read both fail";
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"http://www.example.org"});
+  EXPECT_TRUE(isUrl);
+}
+
+TEST_F(StartupSequence, WebAddressWithSwitchStillChangesTheMode) {
+  Run("https://example.org -resolution 800x600x16x75");
+  EXPECT_EQ(Requests(), std::vector<Request>({{800, 600, 16, 75}}));
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"https://example.org"});
+}
+
+TEST_F(StartupSequence, SwitchFirstFailsBeforeRecordingSoTheRestoreIsAllZero) {
+  Run("-resolution 800x600");
+  const std::vector<Request> expected = {kZero, kRecorded, {800, 600, 32, 60}};
+  EXPECT_EQ(Requests(), expected) << "the split, then the read of the missing /sites/.txt";
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"/opt/tollaven/sites/.txt"});
+}
+
+TEST_F(StartupSequence, UnconvertiblePiecesRestoreOnceEachAndApplyTheRest) {
+  files.files["/opt/tollaven/sites/s.txt"] = {"http://s/"};
+  const std::pair<const char*, std::vector<Request>> cases[] = {
+      {"s -resolution 800x", {kRecorded, {800, 0, 32, 60}}},
+      {"s -resolution x600", {kRecorded, {0, 600, 32, 60}}},
+      {"s -resolution 1024x768xabc", {kRecorded, {1024, 768, 0, 60}}},
+      {"s -resolution 1024x768x40000", {kRecorded}},
+  };
+  for (const auto& [commandLine, expected] : cases) {
+    settings.changes.clear();
+    display.requestedMode = {};
+    files.linesRead.clear();
+    Run(commandLine);
+    EXPECT_EQ(Requests(), expected) << commandLine;
+  }
+}
+
+TEST_F(StartupSequence, BrowserOrWindowFailuresRestoreAndCarryOn) {
+  files.files["/opt/tollaven/sites/s.txt"] = {"http://s/"};
+  window.navigateFails = true;
+  Run("s");
+  EXPECT_EQ(Requests(), std::vector<Request>{kRecorded});
+  EXPECT_EQ(window.maximized, 1);
+
+  settings.changes.clear();
+  window.navigateFails = false;
+  window.maximizeFails = true;
+  files.linesRead.clear();
+  Run("s");
+  EXPECT_EQ(Requests(), std::vector<Request>{kRecorded});
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"http://s/"});
+  EXPECT_FALSE(runtime.terminatedWith);
+}
+
+TEST_F(StartupSequence, ASiteNameInsideTheProgramFolderIsUsedAsGiven) {
+  files.files["/opt/tollaven/pages/a.html"] = {"<html>"};
+  Run("/opt/tollaven/pages/a.html");
+  EXPECT_EQ(window.navigations, std::vector<std::string>{"<html>"}) << "the named file is read as a site file";
+  EXPECT_EQ(files.lookups, std::vector<std::string>{"/opt/tollaven/pages/a.html"});
+}
+
+}  // namespace
+}  // namespace tollaven

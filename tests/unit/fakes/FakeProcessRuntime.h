@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "startup/ProcessRuntime.h"
+
+namespace tollaven::testing {
+
+// Thrown by the fake's Terminate to stop the code under test where the real
+// process would have ended.
+struct Terminated {
+  int status;
+};
+
+class FakeProcessRuntime : public ProcessRuntime {
+ public:
+  std::string commandLine;
+  std::string appFolder = "/opt/tollaven";
+  std::optional<int> terminatedWith;
+
+  std::string CommandLine() override { return commandLine; }
+  std::string AppFolder() override { return appFolder; }
+  void Terminate(int status) override {
+    terminatedWith = status;
+    throw Terminated{status};
+  }
+};
+
+}  // namespace tollaven::testing
