@@ -141,8 +141,8 @@ void Fill(DevMode& record, const XRRModeInfo& mode, std::int16_t bitsPerPixel) {
 
 // The output's mode of exactly the requested size whose rounded rate is the
 // requested one (the mode in force first), else whose rate is nearest.
-const XRRModeInfo* ChooseMode(const XRRScreenResources& resources, const XRROutputInfo& output,
-                              RRMode inForce, const DevMode& request) {
+const XRRModeInfo* ChooseMode(const XRRScreenResources& resources, const XRROutputInfo& output, RRMode inForce,
+                              const DevMode& request) {
   const XRRModeInfo* exact = nullptr;
   const XRRModeInfo* nearest = nullptr;
   double nearestDistance = 0.0;

@@ -1,0 +1,139 @@
+#include "harness/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace tollaven::harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+int BindLoopback(int type, int& port) {
+  const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("cannot create a socket");
+  const int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot bind to 127.0.0.1");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
+  }
+}
+
+void SendAll(int fd, const std::string& data) {
+  for (std::size_t sent = 0; sent < data.size();) {
+    const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+HttpServer::HttpServer() {
+  listener_ = BindLoopback(SOCK_STREAM, port_);
+  if (listen(listener_, 64) != 0) {
+    close(listener_);
+    throw std::runtime_error("cannot listen");
+  }
+  thread_ = std::thread([this] { Serve(); });
+}
+
+HttpServer::~HttpServer() {
+  stopping_ = true;
+  thread_.join();
+  close(listener_);
+}
+
+std::string HttpServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void HttpServer::Set(const std::string& path, Response response) {
+  const std::lock_guard lock(mutex_);
+  responses_[path] = std::move(response);
+}
+
+std::vector<std::string> HttpServer::Requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::optional<std::string> HttpServer::WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (const std::string& target : Requests()) {
+      if (target.starts_with(prefix)) return target;
+    }
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+void HttpServer::Serve() {
+  while (!stopping_) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    Answer(connection);
+    close(connection);
+  }
+}
+
+void HttpServer::Answer(int connection) {
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+    pollfd readable{connection, POLLIN, 0};
+    if (poll(&readable, 1, 2000) <= 0) return;
+    const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t methodEnd = request.find(' ');
+  const std::size_t targetEnd = request.find(' ', methodEnd + 1);
+  if (methodEnd == std::string::npos || targetEnd == std::string::npos) return;
+  const std::string target = request.substr(methodEnd + 1, targetEnd - methodEnd - 1);
+  Response response{404, "<html><body>not found</body></html>"};
+  {
+    const std::lock_guard lock(mutex_);
+    requests_.push_back(target);
+    const auto found = responses_.find(target.substr(0, target.find('?')));
+    if (found != responses_.end()) response = found->second;
+  }
+  SendAll(connection, "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
+                          "\r\nContent-Type: " + response.contentType +
+                          "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                          "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + response.body);
+}
+
+ClosedPort::ClosedPort() { socket_ = BindLoopback(SOCK_STREAM, port_); }
+
+ClosedPort::~ClosedPort() { close(socket_); }
+
+}  // namespace tollaven::harness

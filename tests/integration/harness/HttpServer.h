@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tollaven::harness {
+
+// A small HTTP/1.0 server on 127.0.0.1 that serves fixed responses and
+// records every request target it is asked for, so a test sees which pages
+// the browser really fetched.
+class HttpServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/html; charset=utf-8";
+  };
+
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:PORT" followed by `path`.
+  std::string Url(const std::string& path) const;
+
+  // Serves `response` for requests whose path (before any '?') is `path`;
+  // anything not set is a 404.
+  void Set(const std::string& path, Response response);
+
+  // Request targets seen so far, query strings included, in order.
+  std::vector<std::string> Requests() const;
+  // Waits until a request target starting with `prefix` arrives; returns it.
+  std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const;
+
+ private:
+  void Serve();
+  void Answer(int connection);
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::map<std::string, Response> responses_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 where nothing listens (bound, never listened on, and
+// kept so for the object's life), for refused connections.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace tollaven::harness

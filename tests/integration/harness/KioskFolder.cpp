@@ -1,0 +1,43 @@
+#include "harness/KioskFolder.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tollaven::harness {
+
+namespace fs = std::filesystem;
+
+KioskFolder::KioskFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tollaven-kiosk-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a program folder");
+  path_ = pattern;
+  fs::create_directory(path_ + "/sites");
+  fs::copy_file(TOLLAVEN_BINARY, Binary());
+}
+
+KioskFolder::~KioskFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string KioskFolder::WriteSite(const std::string& fileName, const std::string& content) const {
+  return WriteFile("sites/" + fileName, content);
+}
+
+std::string KioskFolder::WriteFile(const std::string& relativePath, const std::string& content) const {
+  const std::string path = path_ + "/" + relativePath;
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::vector<std::string> KioskFolder::Command(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command{Binary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+}  // namespace tollaven::harness

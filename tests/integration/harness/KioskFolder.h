@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tollaven::harness {
+
+// A program folder of its own for one test: a copy of the tollaven binary
+// with a sites/ folder beside it, removed on destruction. The program finds
+// its sites beside the binary it really runs from, so each test gets a copy.
+class KioskFolder {
+ public:
+  KioskFolder();
+  ~KioskFolder();
+  KioskFolder(const KioskFolder&) = delete;
+  KioskFolder& operator=(const KioskFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string Binary() const { return path_ + "/tollaven"; }
+  std::string SitePath(const std::string& fileName) const { return path_ + "/sites/" + fileName; }
+  // Writes sites/<fileName> with exactly `content`; returns its path.
+  std::string WriteSite(const std::string& fileName, const std::string& content) const;
+  // Writes any file below the folder; returns its path.
+  std::string WriteFile(const std::string& relativePath, const std::string& content) const;
+  // The binary followed by the arguments, as a command for Process or Run.
+  std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tollaven::harness

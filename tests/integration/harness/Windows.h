@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tollaven::harness {
+
+struct WindowGeometry {
+  unsigned long id = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool viewable = false;
+};
+
+// The first window whose title is exactly `title`, read back with xdotool
+// and xwininfo as a user's tools would see it; nullopt when none shows up
+// before the timeout.
+std::optional<WindowGeometry> FindWindow(const std::string& display, const std::string& title,
+                                         std::chrono::milliseconds timeout);
+
+// The geometry of a window found before.
+WindowGeometry Geometry(const std::string& display, unsigned long id);
+
+// Counts the X server's RandR screen-change notifications from construction
+// on, on a connection of its own.
+class ScreenChangeCounter {
+ public:
+  explicit ScreenChangeCounter(const std::string& display);
+  ~ScreenChangeCounter();
+  ScreenChangeCounter(const ScreenChangeCounter&) = delete;
+  ScreenChangeCounter& operator=(const ScreenChangeCounter&) = delete;
+  int Count() const { return count_; }
+
+ private:
+  void* display_ = nullptr;
+  std::atomic<int> count_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace tollaven::harness

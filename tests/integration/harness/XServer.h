@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/Process.h"
+
+namespace tollaven::harness {
+
+// A private Xvnc for one test, on a display number no other test holds;
+// ended, and waited for, on destruction.
+class XServer {
+ public:
+  // Throws std::runtime_error when no server comes up.
+  explicit XServer(int width = 1280, int height = 1024, int depth = 24);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // The display name, e.g. ":23".
+  const std::string& Display() const { return display_; }
+  // {DISPLAY=<Display()>}, for children meant to run on this server.
+  Environment Env() const { return {{"DISPLAY", display_}}; }
+
+  // Starts openbox and waits until it manages the screen; throws
+  // std::runtime_error when it does not.
+  void StartWindowManager();
+
+ private:
+  bool TryStart(int number, const std::vector<std::string>& args);
+
+  std::string display_;
+  std::string logPath_;
+  std::unique_ptr<Process> server_;
+  std::unique_ptr<Process> windowManager_;
+};
+
+}  // namespace tollaven::harness
