@@ -15,6 +15,7 @@ KioskFolder::KioskFolder() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a program folder");
   path_ = pattern;
   fs::create_directory(path_ + "/sites");
+  fs::create_directories(path_ + "/home");
   fs::copy_file(TOLLAVEN_BINARY, Binary());
 }
 
@@ -32,6 +33,14 @@ std::string KioskFolder::WriteFile(const std::string& relativePath, const std::s
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << content;
   return path;
+}
+
+std::vector<std::pair<std::string, std::string>> KioskFolder::Env(const std::string& display) const {
+  return {{"DISPLAY", display},
+          {"HOME", path_ + "/home"},
+          {"XDG_CACHE_HOME", path_ + "/home/.cache"},
+          {"XDG_DATA_HOME", path_ + "/home/.local/share"},
+          {"XDG_CONFIG_HOME", path_ + "/home/.config"}};
 }
 
 std::vector<std::string> KioskFolder::Command(const std::vector<std::string>& arguments) const {
