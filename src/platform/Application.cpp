@@ -10,10 +10,15 @@
 #include "platform/PosixProcessRuntime.h"
 #include "platform/PosixSiteFiles.h"
 #include "platform/XRandrDisplaySettings.h"
+#include "startup/InformationOptions.h"
 
 namespace tollaven {
 
 int RunApplication(int argc, const char* const* argv) {
+  if (const auto text = InformationText(argc, argv)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   // Display modes and the key state are X11's; GTK's command-line options are
   // not taken, so every argument reaches start-up as it was given.
   gdk_set_allowed_backends("x11");

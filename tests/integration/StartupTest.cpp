@@ -1,1 +1,247 @@
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "harness/HttpServer.h"
+#include "harness/KioskFolder.h"
+#include "harness/Process.h"
+#include "harness/Windows.h"
+#include "harness/XServer.h"
+#include "harness/Xrandr.h"
+
+namespace tollaven {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Start-up on a loaded machine includes WebKit's own process launches.
+constexpr auto kPatience = 30s;
+
+constexpr int kServerWidth = 1280;
+constexpr int kServerHeight = 1024;
+constexpr double kServerHz = 60.0;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// As a shell passes a command line typed with single blanks.
+std::vector<std::string> Words(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::istringstream in(commandLine);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Polls xrandr until the mode in force has the size, so a check never races
+// the program's own mode change.
+harness::OutputMode WaitForSize(const std::string& display, int width, int height) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  harness::OutputMode mode = harness::CurrentMode(display);
+  while ((mode.width != width || mode.height != height) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    mode = harness::CurrentMode(display);
+  }
+  return mode;
+}
+
+void ExpectServerMode(const std::string& display) {
+  const harness::OutputMode mode = harness::CurrentMode(display);
+  EXPECT_EQ(mode.width, kServerWidth);
+  EXPECT_EQ(mode.height, kServerHeight);
+  EXPECT_NEAR(mode.refresh, kServerHz, 0.5);
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  // Replaces {http} with the test server's origin, {port} with its port and
+  // {folder} with the program folder, so table rows can name them before
+  // they exist.
+  std::string Expand(const std::string& text) const {
+    const std::string withServer =
+        ReplaceAll(ReplaceAll(text, "{http}", http_.Url("")), "{port}", std::to_string(http_.Port()));
+    return ReplaceAll(withServer, "{folder}", folder_.Path());
+  }
+
+  std::unique_ptr<harness::Process> Start(const std::string& commandLine) {
+    return std::make_unique<harness::Process>(folder_.Command(Words(Expand(commandLine))),
+                                              folder_.Env(x_.Display()), folder_.Path() + "/output.log");
+  }
+
+  harness::XServer x_;
+  harness::HttpServer http_;
+  harness::KioskFolder folder_;
+};
+
+TEST_F(StartupTest, WithoutArgumentsShowsUsageUntilDismissedAndLeavesTheDisplayAlone) {
+  const unsigned long before = harness::QueryRandr(x_.Display()).timestamp;
+  harness::Process kiosk(folder_.Command({}), folder_.Env(x_.Display()));
+
+  const auto box = harness::FindWindow(x_.Display(), "Tollaven", kPatience);
+  ASSERT_TRUE(box.has_value()) << "no usage message box appeared";
+  EXPECT_TRUE(box->viewable);
+  EXPECT_FALSE(harness::FindWindow(x_.Display(), "Brisund", 0ms).has_value());
+  ASSERT_FALSE(kiosk.Wait(500ms).has_value()) << "the program ended before the message was dismissed";
+
+  const std::string id = std::to_string(box->id);
+  const harness::RunResult key =
+      harness::Run({"xdotool", "windowfocus", "--sync", id, "key", "--clearmodifiers", "Return"}, x_.Env());
+  ASSERT_EQ(key.status, 0) << key.err;
+
+  EXPECT_EQ(kiosk.Wait(kPatience), std::optional<int>(0));
+  EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before);
+  ExpectServerMode(x_.Display());
+}
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path in the program folder, content
+  std::string commandLine;
+  std::string requested;  // the request target the shown page must cause
+  int width = kServerWidth;
+  int height = kServerHeight;
+  double hz = kServerHz;
+  int addedHz = 0;  // when set, a width x height mode at this rate is added first
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+const ModeCase kModeCases[] = {
+    {"SwitchOverridesSiteFileLine2",
+     {{"sites/kiosk.txt", "{http}/kiosk\n640x480\n"}},
+     "kiosk -resolution 1024X768x32",
+     "/kiosk",
+     1024,
+     768},
+    {"SiteFileLine2", {{"sites/museum.txt", "{http}/museum\n800X600\n"}}, "museum", "/museum", 800, 600},
+    {"SiteFileNamedWithTxt", {{"sites/museum.TXT", "{http}/museum-upper\n800X600\n"}}, "museum.TXT",
+     "/museum-upper", 800, 600},
+    {"SiteFileByPathInProgramFolder",
+     {{"boards/lobby.cfg", "{http}/lobby\n640x480\n"}},
+     "{folder}/boards/lobby.cfg",
+     "/lobby",
+     640,
+     480},
+    {"WebAddressWithSwitch", {}, "{http}/page -resolution 640x480", "/page", 640, 480},
+    {"WebAddressInUpperCase", {}, "HTTP://127.0.0.1:{port}/upper -resolution 800x600", "/upper", 800, 600},
+    {"RefreshRateFromSwitch",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1024x768x32x75",
+     "/kiosk",
+     1024,
+     768,
+     75.0,
+     75},
+    {"BlanksAroundNumbers", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 x 600", "/kiosk", 800,
+     600},
+    {"CrLfLinesAndByteOrderMark",
+     {{"sites/kiosk.txt", "\xEF\xBB\xBF{http}/bom\r\n800x600\r\nignored\r\n"}},
+     "kiosk",
+     "/bom",
+     800,
+     600},
+    {"CrOnlyLines", {{"sites/kiosk.txt", "{http}/cr\r640x480\r"}}, "kiosk", "/cr", 640, 480},
+    {"LocalFilePage",
+     {{"sites/kiosk.txt", "{folder}/pages/board.html\n800x600\n"},
+      {"pages/board.html", "<!DOCTYPE html><html><body><img src=\"{http}/from-file.png\"></body></html>"}},
+     "kiosk",
+     "/from-file.png",
+     800,
+     600},
+    {"MissingHeightChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800x", "/kiosk"},
+    {"TextWithoutXChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 by 600",
+     "/kiosk"},
+    {"BitsOutOfRangeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 1024x768x40000",
+     "/kiosk"},
+    {"UnknownModeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}}, "kiosk", "/kiosk"},
+};
+
+class StartupModeTest : public StartupTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// The mode asked for is in force while the page is shown, and the recorded
+// mode is back once the kiosk is stopped.
+TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
+  const ModeCase& c = GetParam();
+  for (const auto& [path, content] : c.files) folder_.WriteFile(path, Expand(content));
+  http_.Set(c.requested, {200, "<!DOCTYPE html><html><body>Welcome</body></html>"});
+  if (c.addedHz != 0) harness::AddMode(x_.Display(), c.width, c.height, c.addedHz);
+  const bool changes = c.width != kServerWidth || c.height != kServerHeight;
+  const unsigned long before = harness::QueryRandr(x_.Display()).timestamp;
+
+  auto kiosk = Start(c.commandLine);
+
+  EXPECT_TRUE(http_.WaitFor(c.requested, kPatience).has_value())
+      << "requests: " << ::testing::PrintToString(http_.Requests());
+  const harness::OutputMode shown = WaitForSize(x_.Display(), c.width, c.height);
+  EXPECT_EQ(shown.width, c.width);
+  EXPECT_EQ(shown.height, c.height);
+  EXPECT_NEAR(shown.refresh, c.hz, 0.5);
+  if (!changes) {
+    EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before) << "a mode was set";
+  }
+  const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
+  ASSERT_TRUE(window.has_value()) << "no kiosk window";
+  EXPECT_TRUE(window->viewable);
+  ASSERT_FALSE(kiosk->Wait(0ms).has_value()) << "the kiosk ended with status " << *kiosk->Wait(0ms);
+
+  kiosk->Signal(SIGTERM);
+  EXPECT_EQ(kiosk->Wait(kPatience), std::optional<int>(128 + SIGTERM));
+  ExpectServerMode(x_.Display());
+  if (!changes) {
+    EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before) << "a mode was set";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLinesAndSiteFiles, StartupModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct MissingCase {
+  const char* name;
+  std::string commandLine;
+  bool switches;  // whether a mode is applied before the page fails
+};
+
+const MissingCase kMissingCases[] = {
+    {"WithoutSwitch", "nosuch", false},
+    {"WithSwitch", "nosuch -resolution 800x600", true},
+};
+
+class MissingSiteFileTest : public StartupTest, public ::testing::WithParamInterface<MissingCase> {};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
+
+// The browser is sent to the missing file's own path, which cannot load: the
+// kiosk ends as for any failed page, after putting the recorded mode back.
+TEST_P(MissingSiteFileTest, FailsToLoadAndRestoresTheRecordedMode) {
+  const MissingCase& c = GetParam();
+  const unsigned long before = harness::QueryRandr(x_.Display()).timestamp;
+
+  auto kiosk = Start(c.commandLine);
+
+  EXPECT_EQ(kiosk->Wait(kPatience), std::optional<int>(2));
+  ExpectServerMode(x_.Display());
+  const unsigned long after = harness::QueryRandr(x_.Display()).timestamp;
+  if (c.switches) {
+    EXPECT_NE(after, before) << "the requested mode was never applied";
+  } else {
+    EXPECT_EQ(after, before) << "a mode was set";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingSiteFile, MissingSiteFileTest, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace tollaven
