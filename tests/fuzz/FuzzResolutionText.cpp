@@ -1,0 +1,58 @@
+// Any resolution text: parsing and applying it never crash; every request
+// that reaches the display carries exactly the rounded fields.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "display/DisplayModeControl.h"
+#include "startup/ResolutionText.h"
+#include "startup/Text.h"
+
+using namespace tollaven;
+
+namespace {
+
+class RecordingDisplay : public DisplaySettings {
+ public:
+  bool EnumMode(int modeNumber, DevMode& record) override {
+    if (modeNumber > 2) return false;
+    record.dmPelsWidth = 640U * static_cast<std::uint32_t>(modeNumber + 1);
+    return true;
+  }
+  bool CurrentMode(DevMode& record) override {
+    record.dmPelsWidth = 1280;
+    record.dmPelsHeight = 1024;
+    record.dmBitsPerPel = 32;
+    record.dmDisplayFrequency = 60;
+    return true;
+  }
+  void ChangeMode(const DevMode& record, unsigned flags) override {
+    last = record;
+    if (flags != CDS_UPDATEREGISTRY || record.dmFields != kModeFields) std::abort();
+    ++changes;
+  }
+  DevMode last;
+  int changes = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  RecordingDisplay settings;
+  DisplayModeControl display(settings);
+  display.SaveResolution();
+  FailurePolicy policy([&] { display.Restore(); });
+  const Text text = FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+  const bool applies = ParseResolution(text, display.originalMode, display.requestedMode, policy);
+  if (applies != (Find(ReplaceAll(TrimBlanks(text), U"X", U"x"), U"x") != 0)) std::abort();
+  if (!applies) return 0;
+  const int before = settings.changes;
+  const DisplayMode mode = display.requestedMode;
+  policy.Do([&] { display.SetResolution(mode.Width, mode.Height, mode.BitsPerPixel, mode.Frequency); });
+  if (settings.changes != before + 1) std::abort();
+  if (settings.last.dmPelsWidth != 1280 && settings.last.dmPelsWidth != static_cast<std::uint32_t>(mode.Width)) {
+    std::abort();
+  }
+  return 0;
+}
