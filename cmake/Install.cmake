@@ -9,7 +9,7 @@
 # link in bin/ finds them wherever it is started.
 include(GNUInstallDirs)
 
-install(TARGETS tollaven RUNTIME DESTINATION lib/tollaven)
+install(TARGETS tollaven tollaven-guard RUNTIME DESTINATION lib/tollaven)
 install(CODE "set(TOLLAVEN_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\nset(TOLLAVEN_BINARY_DIR \"${PROJECT_BINARY_DIR}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallSites.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sites/demo DESTINATION share/tollaven)

@@ -9,6 +9,7 @@
 #include "platform/GtkMessageBox.h"
 #include "platform/PosixProcessRuntime.h"
 #include "platform/PosixSiteFiles.h"
+#include "platform/RestoreGuard.h"
 #include "platform/XRandrDisplaySettings.h"
 #include "startup/InformationOptions.h"
 
@@ -29,7 +30,9 @@ int RunApplication(int argc, const char* const* argv) {
   PosixProcessRuntime runtime(argc, argv);
   PosixSiteFiles files;
   GtkMessageBox messageBox;
+  RestoreGuard guard;
   XRandrDisplaySettings settings;
+  settings.BeforeFirstChange([&guard](const DevMode& inForce) { guard.Arm(inForce); });
   DisplayModeControl display(settings);
   GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE});
   window.Run();

@@ -20,7 +20,9 @@ std::string PosixProcessRuntime::CommandLine() {
   return joined;
 }
 
-std::string PosixProcessRuntime::AppFolder() {
+std::string PosixProcessRuntime::AppFolder() { return ProgramFolder(); }
+
+std::string ProgramFolder() {
   std::array<char, 4096> path{};
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};

@@ -16,6 +16,9 @@
 
 namespace tollaven {
 
+// The folder of /proc/self/exe, without a trailing separator ("/" stays).
+std::string ProgramFolder();
+
 class PosixProcessRuntime : public ProcessRuntime {
  public:
   PosixProcessRuntime(int argc, const char* const* argv);

@@ -295,6 +295,15 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
                      mm(to.height));
   };
 
+  if (beforeFirstChange_) {
+    const XRRModeInfo* inForce = FindMode(*resources, crtc->mode);
+    if (inForce != nullptr) {
+      DevMode current;
+      Fill(current, *inForce, bitsPerPixel_);
+      std::exchange(beforeFirstChange_, nullptr)(current);
+    }
+  }
+
   ServerGrab grab(display);
   resize(before, during);
   const Status status = XRRSetCrtcConfig(display, resources, crtcId, CurrentTime, crtc->x, crtc->y, mode->id,

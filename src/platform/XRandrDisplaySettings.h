@@ -22,7 +22,9 @@
 //     I/O error handler still ends the process).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "display/DisplaySettings.h"
 
@@ -36,6 +38,9 @@ class XRandrDisplaySettings final : public DisplaySettings {
   // connection every query fails and every change is ignored.
   explicit XRandrDisplaySettings(const char* displayName = nullptr);
 
+  // Called with the mode in force just before the first real mode change.
+  void BeforeFirstChange(std::function<void(const DevMode&)> callback) { beforeFirstChange_ = std::move(callback); }
+
   bool EnumMode(int modeNumber, DevMode& record) override;
   bool CurrentMode(DevMode& record) override;
   void ChangeMode(const DevMode& record, unsigned flags) override;
@@ -48,6 +53,7 @@ class XRandrDisplaySettings final : public DisplaySettings {
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
   std::int16_t bitsPerPixel_ = 0;
   double mmPerPixel_ = 0.0;
+  std::function<void(const DevMode&)> beforeFirstChange_;
 };
 
 }  // namespace tollaven

@@ -1,0 +1,37 @@
+#pragma once
+
+// Puts the display mode back even when the program cannot: a small watcher
+// process, tollaven-guard beside the program, started before the first mode
+// change. It waits for the end of a pipe whose other end only the program
+// holds; when the program ends in any way (Escape, a crash, SIGKILL), the
+// pipe closes and the watcher applies the mode it was given, which changes
+// nothing when the program already put it back.
+// Implemented: one watcher per process, started at the first Arm; the
+// watcher ignores the terminal's and a supervisor's stop signals so that it
+// outlives the program, and ends with the X server when that goes away.
+// Not yet: a watcher that survives SIGKILL of its own process group.
+
+#include "display/DevMode.h"
+
+namespace tollaven {
+
+class RestoreGuard {
+ public:
+  RestoreGuard() = default;
+  RestoreGuard(const RestoreGuard&) = delete;
+  RestoreGuard& operator=(const RestoreGuard&) = delete;
+
+  // Starts the watcher with `mode` to put back; later calls do nothing.
+  // Failing to start it is not fatal: the program's own restores remain.
+  void Arm(const DevMode& mode);
+
+ private:
+  bool armed_ = false;
+  int pipe_ = -1;  // kept open, never written, until the process ends
+};
+
+// The watcher's own main: tollaven-guard WIDTH HEIGHT HZ, with the pipe's
+// reading end as standard input.
+int RunRestoreGuard(int argc, const char* const* argv);
+
+}  // namespace tollaven
