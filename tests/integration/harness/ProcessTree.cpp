@@ -1,0 +1,80 @@
+#include "harness/ProcessTree.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace tollaven::harness {
+namespace {
+
+// Fields of /proc/PID/stat after the command name, which may hold blanks.
+std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  std::vector<std::string> fields;
+  if (close == std::string::npos) return fields;
+  std::istringstream rest(line.substr(close + 2));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+std::vector<pid_t> ProcessTree(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+      if (pid <= 0) continue;
+      const std::vector<std::string> fields = StatFields(pid);
+      if (fields.size() > 1) children.emplace(static_cast<pid_t>(std::stol(fields[1])), pid);
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    const auto [first, last] = children.equal_range(tree[i]);
+    for (auto it = first; it != last; ++it) tree.push_back(it->second);
+  }
+  return tree;
+}
+
+TreeMemory MemoryOf(const std::vector<pid_t>& processes) {
+  TreeMemory total;
+  for (const pid_t pid : processes) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+      std::istringstream fields(line);
+      std::string label;
+      long kib = 0;
+      if (!(fields >> label >> kib)) continue;
+      if (label == "Rss:") total.rssKiB += kib;
+      if (label == "Pss:") total.pssKiB += kib;
+    }
+  }
+  return total;
+}
+
+double CpuSecondsOf(const std::vector<pid_t>& processes) {
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double seconds = 0;
+  for (const pid_t pid : processes) {
+    const std::vector<std::string> fields = StatFields(pid);
+    // utime and stime are fields 14 and 15 of the whole line.
+    if (fields.size() > 12) seconds += (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+  }
+  return seconds;
+}
+
+bool IsAlive(pid_t pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  return !fields.empty() && fields[0] != "Z";
+}
+
+}  // namespace tollaven::harness
