@@ -61,7 +61,8 @@ TEST(Soak, AReloadingPageLevelsOff) {
                          "setTimeout(()=>location.reload(),100);</script></body></html>"});
   folder.WriteSite("reload.txt", server.Url("/reload") + "\n1024x768\n");
   harness::Process kiosk(folder.Command({"reload"}), folder.Env(x.Display()));
-  ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience));
+  const auto window = harness::FindWindow(x.Display(), "Brisund", harness::kPatience);
+  ASSERT_TRUE(window);
 
   const auto start = std::chrono::steady_clock::now();
   const auto warmUp = std::chrono::seconds(std::max(5, seconds / 4));
@@ -72,7 +73,7 @@ TEST(Soak, AReloadingPageLevelsOff) {
     ASSERT_FALSE(kiosk.Wait(0ms)) << "the kiosk ended during the soak";
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const harness::TreeMemory memory = harness::MemoryOf(harness::ProcessTree(kiosk.Pid()));
-    const long held = harness::ClientResources(x.Display(), kiosk.Pid());
+    const long held = harness::ClientResourcesOfWindow(x.Display(), window->id);
     std::printf("%8.0f %8ld %10.1f %10.1f %10ld\n", elapsed, Loads(server), memory.rssKiB / 1024.0,
                 memory.pssKiB / 1024.0, held);
     if (std::chrono::steady_clock::now() - start < warmUp) continue;

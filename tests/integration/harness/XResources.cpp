@@ -44,17 +44,18 @@ long ServerResources(const std::string& display) {
   return total;
 }
 
-long ClientResources(const std::string& display, pid_t pid) {
+long ClientResourcesOfWindow(const std::string& display, unsigned long window) {
   const Connection connection = Open(display);
-  XResClientIdSpec spec{None, XRES_CLIENT_ID_PID_MASK};
-  long ids = 0;
-  XResClientIdValue* values = nullptr;
-  if (XResQueryClientIds(connection.get(), 1, &spec, &ids, &values) != Success) return -1;
-  long total = 0;
-  for (long i = 0; i < ids; ++i) {
-    if (XResGetClientPid(&values[i]) == pid) total += ResourcesOfClient(connection.get(), values[i].spec.client);
+  int clients = 0;
+  XResClient* list = nullptr;
+  if (!XResQueryClients(connection.get(), &clients, &list)) throw std::runtime_error("no X-Resource extension");
+  long total = -1;
+  for (int i = 0; i < clients; ++i) {
+    if ((window & ~list[i].resource_mask) == list[i].resource_base) {
+      total = ResourcesOfClient(connection.get(), list[i].resource_base);
+    }
   }
-  XResClientIdsDestroy(ids, values);
+  XFree(list);
   return total;
 }
 
