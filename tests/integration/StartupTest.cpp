@@ -3,8 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,8 +76,8 @@ class StartupTest : public ::testing::Test {
   }
 
   std::unique_ptr<harness::Process> Start(const std::string& commandLine) {
-    return std::make_unique<harness::Process>(folder_.Command(Words(Expand(commandLine))),
-                                              folder_.Env(x_.Display()), folder_.Path() + "/output.log");
+    return std::make_unique<harness::Process>(folder_.Command(Words(Expand(commandLine))), folder_.Env(x_.Display()),
+                                              folder_.Path() + "/output.log");
   }
 
   harness::XServer x_;
@@ -113,7 +113,7 @@ struct ModeCase {
   int width = kServerWidth;
   int height = kServerHeight;
   double hz = kServerHz;
-  int addedHz = 0;  // when set, a width x height mode at this rate is added first
+  int addedHz = 0;  // when set, a width x height mode at this rate is added first, so the rate chosen shows
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
@@ -126,8 +126,12 @@ const ModeCase kModeCases[] = {
      1024,
      768},
     {"SiteFileLine2", {{"sites/museum.txt", "{http}/museum\n800X600\n"}}, "museum", "/museum", 800, 600},
-    {"SiteFileNamedWithTxt", {{"sites/museum.TXT", "{http}/museum-upper\n800X600\n"}}, "museum.TXT",
-     "/museum-upper", 800, 600},
+    {"SiteFileNamedWithTxt",
+     {{"sites/museum.TXT", "{http}/museum-upper\n800X600\n"}},
+     "museum.TXT",
+     "/museum-upper",
+     800,
+     600},
     {"SiteFileByPathInProgramFolder",
      {{"boards/lobby.cfg", "{http}/lobby\n640x480\n"}},
      "{folder}/boards/lobby.cfg",
@@ -144,8 +148,15 @@ const ModeCase kModeCases[] = {
      768,
      75.0,
      75},
-    {"BlanksAroundNumbers", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 x 600", "/kiosk", 800,
-     600},
+    {"RefreshRateDefaultsToTheRecordedOne",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1024x768",
+     "/kiosk",
+     1024,
+     768,
+     kServerHz,
+     75},
+    {"BlanksAroundNumbers", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 x 600", "/kiosk", 800, 600},
     {"CrLfLinesAndByteOrderMark",
      {{"sites/kiosk.txt", "\xEF\xBB\xBF{http}/bom\r\n800x600\r\nignored\r\n"}},
      "kiosk",
@@ -161,9 +172,10 @@ const ModeCase kModeCases[] = {
      800,
      600},
     {"MissingHeightChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800x", "/kiosk"},
-    {"TextWithoutXChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 by 600",
-     "/kiosk"},
-    {"BitsOutOfRangeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 1024x768x40000",
+    {"TextWithoutXChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 by 600", "/kiosk"},
+    {"BitsOutOfRangeChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1024x768x40000",
      "/kiosk"},
     {"UnknownModeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}}, "kiosk", "/kiosk"},
 };
@@ -184,6 +196,8 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
 
   EXPECT_TRUE(http_.WaitFor(c.requested, kPatience).has_value())
       << "requests: " << ::testing::PrintToString(http_.Requests());
+  const std::optional<int> ended = kiosk->Wait(0ms);
+  ASSERT_FALSE(ended.has_value()) << "the kiosk ended with status " << *ended;
   const harness::OutputMode shown = WaitForSize(x_.Display(), c.width, c.height);
   EXPECT_EQ(shown.width, c.width);
   EXPECT_EQ(shown.height, c.height);
@@ -194,7 +208,6 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
   const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
   ASSERT_TRUE(window.has_value()) << "no kiosk window";
   EXPECT_TRUE(window->viewable);
-  ASSERT_FALSE(kiosk->Wait(0ms).has_value()) << "the kiosk ended with status " << *kiosk->Wait(0ms);
 
   kiosk->Signal(SIGTERM);
   EXPECT_EQ(kiosk->Wait(kPatience), std::optional<int>(128 + SIGTERM));
