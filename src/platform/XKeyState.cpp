@@ -1,29 +1,63 @@
 #include "platform/XKeyState.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
+
+#include <memory>
 
 namespace tollaven {
 namespace {
 
-Display* XDisplayOf(GtkWindow* window) {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  return GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
-}
+struct GFreeDeleter {
+  void operator()(GdkKeymapKey* keys) const { g_free(keys); }
+};
+
+bool IsEscape(const GdkEventKey* event) { return event->keyval == GDK_KEY_Escape; }
 
 }  // namespace
 
 XKeyState::XKeyState(GtkWindow* window) : window_(window) {
-  if (Display* display = XDisplayOf(window)) escapeKeycode_ = XKeysymToKeycode(display, XK_Escape);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+  g_signal_connect(window_, "notify::has-toplevel-focus", G_CALLBACK(OnFocusChanged), this);
 }
 
-bool XKeyState::EscapeDown() {
-  if (escapeKeycode_ == 0 || !gtk_window_has_toplevel_focus(window_)) return false;
-  char keys[32] = {};
-  XQueryKeymap(XDisplayOf(window_), keys);
-  return (static_cast<unsigned char>(keys[escapeKeycode_ / 8]) & (1U << (escapeKeycode_ % 8))) != 0;
+XKeyState::~XKeyState() { g_signal_handlers_disconnect_by_data(window_, this); }
+
+bool XKeyState::EscapeDown() { return escapeHeld_ && gtk_window_has_toplevel_focus(window_); }
+
+gboolean XKeyState::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  if (IsEscape(event)) static_cast<XKeyState*>(self)->escapeHeld_ = true;
+  return FALSE;
+}
+
+gboolean XKeyState::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
+  if (IsEscape(event)) static_cast<XKeyState*>(self)->escapeHeld_ = false;
+  return FALSE;
+}
+
+void XKeyState::OnFocusChanged(GObject*, GParamSpec*, gpointer self) {
+  auto* state = static_cast<XKeyState*>(self);
+  state->escapeHeld_ = gtk_window_has_toplevel_focus(state->window_) && state->QueryEscapeHeld();
+}
+
+bool XKeyState::QueryEscapeHeld() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  GdkKeymapKey* found = nullptr;
+  gint count = 0;
+  if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Escape, &found, &count)) {
+    return false;
+  }
+  const std::unique_ptr<GdkKeymapKey, GFreeDeleter> keys(found);
+  char down[32] = {};
+  XQueryKeymap(gdk_x11_display_get_xdisplay(display), down);
+  for (gint i = 0; i < count; ++i) {
+    const unsigned keycode = keys.get()[i].keycode;
+    if (keycode < 256 && (static_cast<unsigned char>(down[keycode / 8]) & (1U << (keycode % 8))) != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace tollaven
