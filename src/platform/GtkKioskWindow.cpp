@@ -10,7 +10,6 @@ namespace tollaven {
 namespace {
 
 constexpr const char* kCaption = "Brisund";
-constexpr guint kTickMilliseconds = 1;
 
 }  // namespace
 
@@ -33,7 +32,7 @@ void GtkKioskWindow::ConnectSignals() {
   GdkScreen* screen = gtk_window_get_screen(window_);
   g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
-  g_timeout_add(kTickMilliseconds, OnTick, this);
+  tick_ = std::make_unique<TickThread>([this] { return keys_.EscapeDown(); }, [this] { kiosk_.OnTick(); });
   for (StopSignal& signal : stopSignals_) g_unix_signal_add(signal.number, OnStopSignal, &signal);
 }
 
@@ -76,11 +75,6 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) { static_cast<GtkKioskWindow*>(self)->CoverPrimaryMonitor(); }
-
-gboolean GtkKioskWindow::OnTick(gpointer self) {
-  static_cast<GtkKioskWindow*>(self)->kiosk_.OnTick();
-  return G_SOURCE_CONTINUE;
-}
 
 gboolean GtkKioskWindow::OnStopSignal(gpointer signal) {
   const auto* stop = static_cast<StopSignal*>(signal);

@@ -8,14 +8,17 @@
 //    focus, because with no window manager a maximize request does nothing;
 //    the window follows the monitor when the display mode changes;
 //  - key presses seen before the page gets them, the 1 ms timer from
-//    creation on, the close request, and SIGTERM, SIGINT and SIGHUP, all
+//    creation on (on its own thread, see TickThread), the close request,
+//    and SIGTERM, SIGINT and SIGHUP, all
 //    handed to the window logic on the main loop.
 // Not yet: more than one monitor of a changed size (the primary one is covered).
 
 #include <gtk/gtk.h>
 
 #include <array>
+#include <memory>
 
+#include "platform/TickThread.h"
 #include "platform/WebKitBrowserView.h"
 #include "platform/XKeyState.h"
 #include "window/KioskWindow.h"
@@ -47,7 +50,6 @@ class GtkKioskWindow : public WindowHost {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnScreenChanged(GdkScreen* screen, gpointer self);
-  static gboolean OnTick(gpointer self);
   static gboolean OnStopSignal(gpointer signal);
 
   GtkWindow* window_;
@@ -55,6 +57,7 @@ class GtkKioskWindow : public WindowHost {
   XKeyState keys_;
   KioskWindow kiosk_;
   std::array<StopSignal, 3> stopSignals_;
+  std::unique_ptr<TickThread> tick_;
 };
 
 }  // namespace tollaven

@@ -25,7 +25,7 @@ XKeyState::XKeyState(GtkWindow* window) : window_(window) {
 
 XKeyState::~XKeyState() { g_signal_handlers_disconnect_by_data(window_, this); }
 
-bool XKeyState::EscapeDown() { return escapeHeld_ && gtk_window_has_toplevel_focus(window_); }
+bool XKeyState::EscapeDown() { return escapeHeld_ && focused_; }
 
 gboolean XKeyState::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   if (IsEscape(event)) static_cast<XKeyState*>(self)->escapeHeld_ = true;
@@ -39,7 +39,8 @@ gboolean XKeyState::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) 
 
 void XKeyState::OnFocusChanged(GObject*, GParamSpec*, gpointer self) {
   auto* state = static_cast<XKeyState*>(self);
-  state->escapeHeld_ = gtk_window_has_toplevel_focus(state->window_) && state->QueryEscapeHeld();
+  state->focused_ = gtk_window_has_toplevel_focus(state->window_) != FALSE;
+  state->escapeHeld_ = state->focused_ && state->QueryEscapeHeld();
 }
 
 bool XKeyState::QueryEscapeHeld() const {

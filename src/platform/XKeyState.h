@@ -15,6 +15,8 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
+
 #include "window/KeyState.h"
 
 namespace tollaven {
@@ -27,6 +29,7 @@ class XKeyState : public KeyState {
   XKeyState(const XKeyState&) = delete;
   XKeyState& operator=(const XKeyState&) = delete;
 
+  // Safe to call from any thread: it only reads what the window's events left.
   bool EscapeDown() override;
 
  private:
@@ -36,7 +39,8 @@ class XKeyState : public KeyState {
   bool QueryEscapeHeld() const;
 
   GtkWindow* window_;
-  bool escapeHeld_ = false;
+  std::atomic<bool> escapeHeld_{false};
+  std::atomic<bool> focused_{false};
 };
 
 }  // namespace tollaven
