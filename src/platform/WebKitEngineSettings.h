@@ -1,0 +1,59 @@
+#pragma once
+
+// The browser engine's settings for the machine the kiosk runs on.
+// Implemented:
+//  - accelerated compositing only where a GPU renders: with software GL
+//    (Mesa's llvmpipe/softpipe, or no usable EGL device) compositing costs
+//    tens of MiB and a long CPU burst after every load for nothing, so the
+//    policy is NEVER; with a GPU, WebKit's own default (ALWAYS) stays;
+//  - the renderer is told from EGL's device list (EGL_EXT_device_query),
+//    which loads no GL driver: about 1 ms and under 1 MiB, where creating
+//    a GL context to read GL_RENDERER takes 35-45 ms and 17 MiB;
+//  - LIBGL_ALWAYS_SOFTWARE or GALLIUM_DRIVER=llvmpipe/softpipe count as
+//    software; a render node the process cannot open does not count;
+//  - an operator's choice through WebKit's own switches
+//    (WEBKIT_FORCE_COMPOSITING_MODE, WEBKIT_DISABLE_COMPOSITING_MODE) wins:
+//    the policy is then left alone.
+// Not yet: telling a GPU too weak to pay for compositing from a strong one.
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tollaven {
+
+// One EGL device as EGL describes it.
+struct EglDevice {
+  std::string extensions;  // EGL_EXTENSIONS of the device
+  std::string renderNode;  // EGL_DRM_RENDER_NODE_FILE_EXT, empty if none
+};
+
+enum class Renderer { Software, Hardware, Unknown };
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+using NodeUsable = std::function<bool(const std::string& path)>;
+
+// `devices` is nullopt when EGL's device list could not be read.
+Renderer ClassifyRenderer(const std::optional<std::vector<EglDevice>>& devices, const EnvironmentLookup& environment,
+                          const NodeUsable& usable);
+
+// The policy to set, or nullopt to keep WebKit's own choice.
+std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicyFor(Renderer renderer,
+                                                                      const EnvironmentLookup& environment);
+
+// The machine's EGL devices, read through the libEGL the engine loads.
+std::optional<std::vector<EglDevice>> QueryEglDevices();
+
+// Call at the very start, before GTK or WebKit run (and before any thread):
+// where compositing is off, sets WEBKIT_DISABLE_COMPOSITING_MODE so that
+// WebKit skips its compositing set-up in this process (about 80 ms of view
+// creation) and in the page processes it starts, which inherit it.
+void PrepareEngine();
+
+// Sets the acceleration policy on `settings` by the same decision.
+void ApplyEngineSettings(WebKitSettings* settings);
+
+}  // namespace tollaven
