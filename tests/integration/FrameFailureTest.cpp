@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "harness/HttpServer.h"
+#include "harness/KioskFolder.h"
+#include "harness/Process.h"
+#include "harness/Waits.h"
+#include "harness/Windows.h"
+#include "harness/XServer.h"
+#include "harness/Xrandr.h"
+
+namespace tollaven {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A page whose body is `body`, with {refused} standing for a port nothing
+// listens on; `fails` tells whether the kiosk must end with status 2.
+struct FramePage {
+  const char* name;
+  const char* body;
+  bool fails;
+};
+
+void PrintTo(const FramePage& page, std::ostream* out) { *out << page.name; }
+
+const FramePage kPages[] = {
+    {"IframeNotFound", "<iframe src='/missing'></iframe>", true},
+    {"IframeServerError", "<iframe src='/broken'></iframe>", true},
+    {"IframeRefused", "<iframe src='http://127.0.0.1:{refused}/'></iframe>", true},
+    {"IframeUnknownHost", "<iframe src='http://nonexistent.invalid/'></iframe>", true},
+    {"NestedIframeNotFound", "<iframe src='/outer'></iframe>", true},
+    {"IframeAddedLaterRefused",
+     "<script>setTimeout(() => { const f = document.createElement('iframe');"
+     " f.src = 'http://127.0.0.1:{refused}/late'; document.body.appendChild(f); }, 300);</script>",
+     true},
+    {"SubresourcesFailing",
+     "<img src='/missing.png'><img src='http://127.0.0.1:{refused}/x.png'><script src='/missing.js'></script>"
+     "<link rel=stylesheet href='/missing.css'><script>fetch('http://127.0.0.1:{refused}/api').catch(() => {});"
+     "fetch('/missing.json');</script>",
+     false},
+    {"GoodIframe", "<iframe src='/inner'></iframe>", false},
+};
+
+class FrameFailure : public ::testing::TestWithParam<FramePage> {};
+
+// A failed document in any frame ends the kiosk like a failed page; failing
+// images, scripts, style sheets and fetches do not.
+TEST_P(FrameFailure, EndsOnlyForFailedFrameDocuments) {
+  harness::XServer x;
+  harness::HttpServer server;
+  harness::ClosedPort refused;
+  harness::KioskFolder folder;
+  std::string body = GetParam().body;
+  for (std::size_t at = body.find("{refused}"); at != std::string::npos; at = body.find("{refused}")) {
+    body.replace(at, 9, std::to_string(refused.Port()));
+  }
+  server.Set("/", {200, "<html><body>" + body + "</body></html>"});
+  server.Set("/broken", {500, "broken"});
+  server.Set("/outer", {200, "<html><body><iframe src='/missing-inner'></iframe></body></html>"});
+  server.Set("/inner", {200, "<html><body>inner</body></html>"});
+  folder.WriteSite("frames.txt", server.Url("/") + "\n");
+  harness::Process kiosk(folder.Command({"frames", "-resolution", "800x600"}), folder.Env(x.Display()));
+  ASSERT_TRUE(server.WaitFor("/", harness::kPatience));
+
+  if (GetParam().fails) {
+    EXPECT_EQ(kiosk.Wait(harness::kPatience), 2);
+  } else {
+    ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience));
+    std::this_thread::sleep_for(2s);
+    ASSERT_FALSE(kiosk.Wait(0ms)) << "ended though no frame document failed";
+    harness::Run({"xdotool", "key", "Escape"}, x.Env());
+    EXPECT_EQ(kiosk.Wait(harness::kPatience), 0);
+  }
+  EXPECT_EQ(harness::WaitForSize(x.Display(), 1280, 1024, 5s).width, 1280);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FrameFailure, ::testing::ValuesIn(kPages),
+                         [](const ::testing::TestParamInfo<FramePage>& page) { return std::string(page.param.name); });
+
+// Ports the engine refuses to use are refused without a network error.
+TEST(PageFailure, ABlockedPortEndsTheKiosk) {
+  harness::XServer x;
+  harness::KioskFolder folder;
+  folder.WriteSite("blocked.txt", "http://127.0.0.1:1/\n");
+  harness::Process kiosk(folder.Command({"blocked", "-resolution", "800x600"}), folder.Env(x.Display()));
+  EXPECT_EQ(kiosk.Wait(harness::kPatience), 2);
+  EXPECT_EQ(harness::WaitForSize(x.Display(), 1280, 1024, 5s).width, 1280);
+}
+
+}  // namespace
+}  // namespace tollaven
