@@ -16,6 +16,7 @@
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
+#include "harness/ProcessTree.h"
 #include "harness/StalledPort.h"
 #include "harness/Waits.h"
 #include "harness/Windows.h"
@@ -339,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const StalledPort&) { return std::string("location.href = '/archive';"); }, "/archive"}),
     [](const testing::TestParamInfo<RedirectCase>& p) { return p.param.name; });
 
-enum class Ending { PageCloses, PageClosesAfterMovingOn, Term, Int, Hup, WindowManagerClose };
+enum class Ending { PageCloses, PageClosesAfterMovingOn, Term, Int, Hup, WindowManagerClose, PageProcessCrash };
 
 struct EndingCase {
   std::string name;
@@ -389,6 +390,18 @@ TEST_P(WayOut, EndsWithItsStatusAndTheModeRestored) {
       ASSERT_EQ(harness::Run({"xdotool", "key", "alt+F4"}, x.Env()).status, 0);
       break;
     }
+    case Ending::PageProcessCrash: {
+      const auto tree = harness::ProcessTree(kiosk->Pid());
+      int killed = 0;
+      for (const pid_t pid : tree) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("WebKitWebProces")) killed += ::kill(pid, SIGKILL) == 0 ? 1 : 0;
+      }
+      ASSERT_EQ(killed, 1) << "no page process to crash";
+      break;
+    }
   }
   ExpectEndsRestored(*kiosk, c.status, changes);
 }
@@ -401,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Window, WayOut,
                                          EndingCase{"SIGINT", Ending::Int, Wm::None, 128 + SIGINT},
                                          EndingCase{"SIGHUP", Ending::Hup, Wm::None, 128 + SIGHUP},
                                          EndingCase{"SIGTERMUnderOpenbox", Ending::Term, Wm::Openbox, 128 + SIGTERM},
-                                         EndingCase{"WindowManagerClose", Ending::WindowManagerClose, Wm::Openbox, 0}),
+                                         EndingCase{"WindowManagerClose", Ending::WindowManagerClose, Wm::Openbox, 0},
+                                         EndingCase{"PageProcessCrash", Ending::PageProcessCrash, Wm::None, 3}),
                          [](const testing::TestParamInfo<EndingCase>& p) { return p.param.name; });
 
 TEST_F(WindowTest, EmptyFirstLineShowsTheSiteFileAndKeepsRunning) {
