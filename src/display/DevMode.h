@@ -18,8 +18,7 @@ inline constexpr std::uint32_t DM_BITSPERPEL = 0x40000;
 inline constexpr std::uint32_t DM_PELSWIDTH = 0x80000;
 inline constexpr std::uint32_t DM_PELSHEIGHT = 0x100000;
 inline constexpr std::uint32_t DM_DISPLAYFREQUENCY = 0x400000;
-inline constexpr std::uint32_t kModeFields =
-    DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+inline constexpr std::uint32_t kModeFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
 
 // Apply at once and keep as the display's lasting setting.
 inline constexpr unsigned CDS_UPDATEREGISTRY = 1;

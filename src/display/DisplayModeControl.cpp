@@ -13,8 +13,8 @@ void DisplayModeControl::SaveResolution() {
   originalMode.Frequency = static_cast<float>(current.dmDisplayFrequency);
 }
 
-void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int32_t& height,
-                                       const float& bitsPerPixel, const float& frequency) {
+void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int32_t& height, const float& bitsPerPixel,
+                                       const float& frequency) {
   for (int modeNumber = 0; settings_.EnumMode(modeNumber, devMode); ++modeNumber) {
   }
   devMode.dmFields = kModeFields;

@@ -74,7 +74,9 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) { static_cast<GtkKioskWindow*>(self)->CoverPrimaryMonitor(); }
+void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) {
+  static_cast<GtkKioskWindow*>(self)->CoverPrimaryMonitor();
+}
 
 gboolean GtkKioskWindow::OnStopSignal(gpointer signal) {
   const auto* stop = static_cast<StopSignal*>(signal);

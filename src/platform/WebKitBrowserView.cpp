@@ -128,7 +128,8 @@ gboolean WebKitBrowserView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     browser->pendingFrameDocuments_.insert(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    WebKitURIResponse* response = webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    WebKitURIResponse* response =
+        webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     if (webkit_uri_response_get_status_code(response) >= kFirstHttpError) browser->events_.OnNavigationError();
   }
   return FALSE;
@@ -148,7 +149,9 @@ void WebKitBrowserView::OnFrameDocumentFailed(WebKitWebResource*, GError* error,
   if (!IsInterruption(error)) static_cast<WebKitBrowserView*>(self)->events_.OnNavigationError();
 }
 
-void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) { static_cast<WebKitBrowserView*>(self)->events_.OnQuit(); }
+void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) {
+  static_cast<WebKitBrowserView*>(self)->events_.OnQuit();
+}
 
 void WebKitBrowserView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
   static_cast<WebKitBrowserView*>(self)->events_.OnPageProcessCrashed();

@@ -10,8 +10,7 @@
 
 namespace tollaven {
 
-inline constexpr const char* kUsageMessage =
-    "Tollaven 2.0\r\n\r\nUsage:  sitefile.txt -resolution XresxYresxBitsxFreq";
+inline constexpr const char* kUsageMessage = "Tollaven 2.0\r\n\r\nUsage:  sitefile.txt -resolution XresxYresxBitsxFreq";
 
 struct StartupContext {
   ProcessRuntime& runtime;

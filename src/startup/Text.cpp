@@ -1,8 +1,9 @@
 #include "startup/Text.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace tollaven {
 namespace {
@@ -50,7 +51,8 @@ std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at, char32_t
 locale_t Utf8Locale() {
   static const locale_t locale = [] {
     locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return made != static_cast<locale_t>(nullptr) ? made : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    return made != static_cast<locale_t>(nullptr) ? made
+                                                  : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
   }();
   return locale;
 }

@@ -66,24 +66,61 @@ std::string Unreadable(const harness::KioskFolder& folder) {
 }
 
 const BadInput kSiteFiles[] = {
-    {"Folder", [](auto& f, auto&) { fs::create_directory(f.SitePath("folder.txt")); return "folder -resolution 800x600"; },
+    {"Folder",
+     [](auto& f, auto&) {
+       fs::create_directory(f.SitePath("folder.txt"));
+       return "folder -resolution 800x600";
+     },
      kShowsAt800},
-    {"Fifo", [](auto& f, auto&) { mkfifo(f.SitePath("fifo.txt").c_str(), 0644); return "fifo -resolution 800x600"; },
+    {"Fifo",
+     [](auto& f, auto&) {
+       mkfifo(f.SitePath("fifo.txt").c_str(), 0644);
+       return "fifo -resolution 800x600";
+     },
      kShowsAt800},
-    {"Device", [](auto& f, auto&) { fs::create_symlink("/dev/zero", f.SitePath("device.txt")); return "device -resolution 800x600"; },
+    {"Device",
+     [](auto& f, auto&) {
+       fs::create_symlink("/dev/zero", f.SitePath("device.txt"));
+       return "device -resolution 800x600";
+     },
      kShowsAt800},
     {"Unreadable", [](auto& f, auto&) { return Unreadable(f); }, kFailsToLoad},
-    {"DanglingLink", [](auto& f, auto&) { fs::create_symlink(f.Path() + "/gone", f.SitePath("dangling.txt")); return "dangling -resolution 800x600"; },
+    {"DanglingLink",
+     [](auto& f, auto&) {
+       fs::create_symlink(f.Path() + "/gone", f.SitePath("dangling.txt"));
+       return "dangling -resolution 800x600";
+     },
      kFailsToLoad},
-    {"BinaryGarbage", [](auto& f, auto&) { f.WriteSite("garbage.txt", Random(4096)); return "garbage -resolution 800x600"; },
+    {"BinaryGarbage",
+     [](auto& f, auto&) {
+       f.WriteSite("garbage.txt", Random(4096));
+       return "garbage -resolution 800x600";
+     },
      kFailsToLoad},
-    {"InvalidUtf8", [](auto& f, auto& page) { f.WriteSite("latin1.txt", page + "?caf\xE9\n\xFF\xFE\n"); return "latin1 -resolution 800x600"; },
+    {"InvalidUtf8",
+     [](auto& f, auto& page) {
+       f.WriteSite("latin1.txt", page + "?caf\xE9\n\xFF\xFE\n");
+       return "latin1 -resolution 800x600";
+     },
      kShowsAt800},
-    {"CrOnlyLineEnds", [](auto& f, auto& page) { f.WriteSite("cr.txt", page + "\r800x600\rignored\r"); return "cr"; },
+    {"CrOnlyLineEnds",
+     [](auto& f, auto& page) {
+       f.WriteSite("cr.txt", page + "\r800x600\rignored\r");
+       return "cr";
+     },
      kShowsAt800},
-    {"HundredMegabyteLine", [](auto& f, auto&) { f.WriteSite("huge.txt", std::string(100'000'000, 'a') + "\n800x600\n"); return "huge -resolution 800x600"; },
+    {"HundredMegabyteLine",
+     [](auto& f, auto&) {
+       f.WriteSite("huge.txt", std::string(100'000'000, 'a') + "\n800x600\n");
+       return "huge -resolution 800x600";
+     },
      kShowsAt800},
-    {"Empty", [](auto& f, auto&) { f.WriteSite("empty.txt", ""); return "empty -resolution 800x600"; }, kShowsAt800},
+    {"Empty",
+     [](auto& f, auto&) {
+       f.WriteSite("empty.txt", "");
+       return "empty -resolution 800x600";
+     },
+     kShowsAt800},
 };
 
 std::function<std::string(const harness::KioskFolder&, const std::string&)> WithResolution(std::string text) {

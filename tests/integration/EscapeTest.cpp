@@ -142,10 +142,10 @@ TEST_F(EscapeTest, OtherKeysReachThePageAndLeaveTheKioskRunning) {
     bool ctrl;
   };
   const Case cases[] = {
-      {"a", "KeyA", false, false},      {"shift+a", "KeyA", true, false},      {"ctrl+a", "KeyA", false, true},
-      {"F1", "F1", false, false},       {"shift+F1", "F1", true, false},       {"ctrl+F1", "F1", false, true},
+      {"a", "KeyA", false, false},       {"shift+a", "KeyA", true, false},       {"ctrl+a", "KeyA", false, true},
+      {"F1", "F1", false, false},        {"shift+F1", "F1", true, false},        {"ctrl+F1", "F1", false, true},
       {"Return", "Enter", false, false}, {"shift+Return", "Enter", true, false}, {"ctrl+Return", "Enter", false, true},
-      {"Tab", "Tab", false, false},     {"shift+Tab", "Tab", true, false},     {"ctrl+Tab", "Tab", false, true},
+      {"Tab", "Tab", false, false},      {"shift+Tab", "Tab", true, false},      {"ctrl+Tab", "Tab", false, true},
   };
   StartKiosk();
   for (const Case& c : cases) {
@@ -187,10 +187,9 @@ TEST_P(EscapeFocusTest, EscapeTypedIntoAnotherProgramLeavesTheKioskRunning) {
   EXPECT_EQ(other.EscapePresses(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, EscapeFocusTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& param) {
-                           return param.param ? "UnderOpenbox" : "WithoutWindowManager";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, EscapeFocusTest, testing::Bool(), [](const testing::TestParamInfo<bool>& param) {
+  return param.param ? "UnderOpenbox" : "WithoutWindowManager";
+});
 
 // X reports no press for a key that went down while another window had the
 // focus; the 1 ms tick still finds it held once the kiosk has the focus.

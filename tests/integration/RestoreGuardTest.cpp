@@ -52,7 +52,10 @@ TEST_P(ProgramDeath, LeavesTheDisplayInTheRecordedMode) {
   EXPECT_EQ(mode.height, 1024);
   EXPECT_LT(std::chrono::steady_clock::now() - died, 1s);
   EXPECT_TRUE(harness::WaitUntil(
-      [&] { return harness::Run({"pgrep", "-f", folder.Path() + "/tollaven-guard"}).status != 0; }, 5s))
+      [&] {
+        return harness::Run({"pgrep", "-f", folder.Path() + "/tollaven-guard"}).status != 0;
+      },
+      5s))
       << "the watcher outlived its work";
 }
 

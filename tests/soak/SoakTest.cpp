@@ -132,13 +132,13 @@ TEST(Soak, StartEscapeCyclesLeaveNothingBehind) {
     }
   }
   const double perCycle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / cycles;
-  EXPECT_TRUE(harness::WaitUntil([&] {
-    return std::none_of(everyProcess.begin(), everyProcess.end(), harness::IsAlive);
-  }, 10s)) << "processes of a finished kiosk are still running";
+  EXPECT_TRUE(
+      harness::WaitUntil([&] { return std::none_of(everyProcess.begin(), everyProcess.end(), harness::IsAlive); }, 10s))
+      << "processes of a finished kiosk are still running";
   EXPECT_TRUE(harness::WaitUntil([&] { return harness::ServerClients(x.Display()) == clientsBefore; }, 10s));
   const long resourcesAfter = harness::ServerResources(x.Display());
-  std::printf("%d cycles, %.2f s each; X clients %d -> %d; X resources after the first cycle %ld, at the end %ld\n", cycles, perCycle, clientsBefore,
-              harness::ServerClients(x.Display()), resourcesBefore, resourcesAfter);
+  std::printf("%d cycles, %.2f s each; X clients %d -> %d; X resources after the first cycle %ld, at the end %ld\n",
+              cycles, perCycle, clientsBefore, harness::ServerClients(x.Display()), resourcesBefore, resourcesAfter);
   EXPECT_EQ(resourcesAfter, resourcesBefore);
 }
 

@@ -1,6 +1,6 @@
-#include "startup/CommandLine.h"
-
 #include <gtest/gtest.h>
+
+#include "startup/CommandLine.h"
 
 namespace tollaven {
 namespace {

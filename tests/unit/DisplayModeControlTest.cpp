@@ -1,7 +1,6 @@
-#include "display/DisplayModeControl.h"
-
 #include <gtest/gtest.h>
 
+#include "display/DisplayModeControl.h"
 #include "display/Rounding.h"
 #include "fakes/FakeDisplaySettings.h"
 

@@ -1,5 +1,3 @@
-#include "window/KioskWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +10,7 @@
 #include "fakes/FakeProcessRuntime.h"
 #include "fakes/FakeSiteFiles.h"
 #include "fakes/FakeWindow.h"
+#include "window/KioskWindow.h"
 
 namespace tollaven {
 namespace {

@@ -1,6 +1,6 @@
-#include "startup/LaunchTarget.h"
-
 #include <gtest/gtest.h>
+
+#include "startup/LaunchTarget.h"
 
 namespace tollaven {
 namespace {

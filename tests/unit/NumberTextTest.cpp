@@ -1,17 +1,18 @@
-#include "startup/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <optional>
+
+#include "startup/NumberText.h"
 
 namespace tollaven {
 namespace {
 
 TEST(NumberText, IntegerConversionRoundsHalfToEven) {
   const std::pair<const char32_t*, std::int32_t> accepted[] = {
-      {U"1024", 1024}, {U"+7", 7},     {U"-3", -3},  {U"2.5", 2},          {U"3.5", 4},
-      {U"0.49", 0},    {U"-2.5", -2},  {U"1e3", 1000}, {U"2147483647", 2147483647},
+      {U"1024", 1024}, {U"+7", 7},     {U"-3", -3},
+      {U"2.5", 2},     {U"3.5", 4},    {U"0.49", 0},
+      {U"-2.5", -2},   {U"1e3", 1000}, {U"2147483647", 2147483647},
       {U".5", 0},      {U"007", 7},    {U"1.", 1},
   };
   for (const auto& [text, value] : accepted) EXPECT_EQ(ToInteger(text), value) << ToUtf8(text);

@@ -1,5 +1,3 @@
-#include "platform/PosixSiteFiles.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <vector>
+
+#include "platform/PosixSiteFiles.h"
 
 namespace tollaven {
 namespace {

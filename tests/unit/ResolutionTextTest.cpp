@@ -1,6 +1,6 @@
-#include "startup/ResolutionText.h"
-
 #include <gtest/gtest.h>
+
+#include "startup/ResolutionText.h"
 
 namespace tollaven {
 namespace {

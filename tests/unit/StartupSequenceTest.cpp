@@ -1,5 +1,3 @@
-#include "startup/StartupSequence.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -9,6 +7,7 @@
 #include "fakes/FakeProcessRuntime.h"
 #include "fakes/FakeSiteFiles.h"
 #include "fakes/FakeWindow.h"
+#include "startup/StartupSequence.h"
 
 namespace tollaven {
 namespace {

@@ -1,6 +1,6 @@
-#include "startup/Text.h"
-
 #include <gtest/gtest.h>
+
+#include "startup/Text.h"
 
 namespace tollaven {
 namespace {
