@@ -10,6 +10,7 @@
 #include "platform/PosixProcessRuntime.h"
 #include "platform/PosixSiteFiles.h"
 #include "platform/RestoreGuard.h"
+#include "platform/WebKitEngineSettings.h"
 #include "platform/XRandrDisplaySettings.h"
 #include "startup/InformationOptions.h"
 
@@ -20,6 +21,8 @@ int RunApplication(int argc, const char* const* argv) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }
+  // Before GTK and WebKit start: WebKit reads its compositing switch then.
+  PrepareEngine();
   // Display modes and the key state are X11's; GTK's command-line options are
   // not taken, so every argument reaches start-up as it was given.
   gdk_set_allowed_backends("x11");

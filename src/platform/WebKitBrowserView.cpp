@@ -1,5 +1,7 @@
 #include "platform/WebKitBrowserView.h"
 
+#include "platform/WebKitEngineSettings.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,7 @@ constexpr const char* kBlankPage = "about:blank";
 
 WebKitBrowserView::WebKitBrowserView(BrowserEvents& events)
     : events_(events), view_(WEBKIT_WEB_VIEW(webkit_web_view_new())) {
+  ApplyEngineSettings(webkit_web_view_get_settings(view_));
   ConnectSignals();
 }
 
