@@ -23,6 +23,8 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services)
   gtk_window_set_decorated(window_, FALSE);
   gtk_container_add(GTK_CONTAINER(window_), browser_.widget());
   ConnectSignals();
+  // The timer ticks from the window's creation on, before start-up runs.
+  tick_ = std::make_unique<TickThread>([this] { return keys_.EscapeDown(); }, [this] { kiosk_.OnTick(); });
 }
 
 void GtkKioskWindow::ConnectSignals() {
@@ -32,7 +34,6 @@ void GtkKioskWindow::ConnectSignals() {
   GdkScreen* screen = gtk_window_get_screen(window_);
   g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
-  tick_ = std::make_unique<TickThread>([this] { return keys_.EscapeDown(); }, [this] { kiosk_.OnTick(); });
   for (StopSignal& signal : stopSignals_) g_unix_signal_add(signal.number, OnStopSignal, &signal);
 }
 
