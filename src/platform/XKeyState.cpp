@@ -1,10 +1,11 @@
 #include "platform/XKeyState.h"
 
 #include <X11/Xlib.h>
-#include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
 #include <memory>
+
+#include "platform/KeyMap.h"
 
 namespace tollaven {
 namespace {
@@ -13,7 +14,7 @@ struct GFreeDeleter {
   void operator()(GdkKeymapKey* keys) const { g_free(keys); }
 };
 
-bool IsEscape(const GdkEventKey* event) { return event->keyval == GDK_KEY_Escape; }
+bool IsEscape(const GdkEventKey* event) { return MapKeyval(event->keyval) == Key::Escape; }
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,10 +149,7 @@ TEST_P(BadInputRun, EndsSoundlyInTheRecordedMode) {
   harness::KioskFolder folder;
   server.Set("/page", {200, "<html><body>page</body></html>"});
   const std::string arguments = GetParam().prepare(folder, server.Url("/page"));
-  std::vector<std::string> words;
-  std::istringstream in(arguments);
-  for (std::string word; in >> word;) words.push_back(word);
-  harness::Process kiosk(folder.Command(words), folder.Env(x.Display()));
+  harness::Process kiosk(folder.CommandLine(arguments), folder.Env(x.Display()));
 
   const Outcome& outcome = GetParam().outcome;
   if (outcome.keepsRunning) {

@@ -13,6 +13,7 @@
 #include "harness/KioskFolder.h"
 #include "harness/OtherWindow.h"
 #include "harness/Process.h"
+#include "harness/Waits.h"
 #include "harness/Windows.h"
 #include "harness/XServer.h"
 #include "harness/Xrandr.h"
@@ -30,7 +31,7 @@ using harness::ScreenChangeCounter;
 using harness::WindowGeometry;
 using harness::XServer;
 
-constexpr auto kPatience = 20s;
+using harness::kPatience;
 
 // Tells the server of every key the page receives, by physical key and
 // modifiers (WebKit gives Shift+Tab the key value "Unidentified"), of clicks,

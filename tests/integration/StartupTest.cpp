@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
+#include "harness/Waits.h"
 #include "harness/Windows.h"
 #include "harness/XServer.h"
 #include "harness/Xrandr.h"
@@ -23,8 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Start-up on a loaded machine includes WebKit's own process launches.
-constexpr auto kPatience = 30s;
+using harness::kPatience;
 
 constexpr int kServerWidth = 1280;
 constexpr int kServerHeight = 1024;
@@ -35,26 +34,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-// As a shell passes a command line typed with single blanks.
-std::vector<std::string> Words(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::istringstream in(commandLine);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// Polls xrandr until the mode in force has the size, so a check never races
-// the program's own mode change.
-harness::OutputMode WaitForSize(const std::string& display, int width, int height) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  harness::OutputMode mode = harness::CurrentMode(display);
-  while ((mode.width != width || mode.height != height) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-    mode = harness::CurrentMode(display);
-  }
-  return mode;
 }
 
 void ExpectServerMode(const std::string& display) {
@@ -76,7 +55,7 @@ class StartupTest : public ::testing::Test {
   }
 
   std::unique_ptr<harness::Process> Start(const std::string& commandLine) {
-    return std::make_unique<harness::Process>(folder_.Command(Words(Expand(commandLine))), folder_.Env(x_.Display()),
+    return std::make_unique<harness::Process>(folder_.CommandLine(Expand(commandLine)), folder_.Env(x_.Display()),
                                               folder_.Path() + "/output.log");
   }
 
@@ -198,7 +177,7 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
       << "requests: " << ::testing::PrintToString(http_.Requests());
   const std::optional<int> ended = kiosk->Wait(0ms);
   ASSERT_FALSE(ended.has_value()) << "the kiosk ended with status " << *ended;
-  const harness::OutputMode shown = WaitForSize(x_.Display(), c.width, c.height);
+  const harness::OutputMode shown = harness::WaitForSize(x_.Display(), c.width, c.height);
   EXPECT_EQ(shown.width, c.width);
   EXPECT_EQ(shown.height, c.height);
   EXPECT_NEAR(shown.refresh, c.hz, 0.5);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tollaven::harness {
@@ -48,6 +49,17 @@ std::vector<std::string> KioskFolder::Command(const std::vector<std::string>& ar
   std::vector<std::string> command{Binary()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
+}
+
+}  // namespace tollaven::harness
+
+namespace tollaven::harness {
+
+std::vector<std::string> KioskFolder::CommandLine(const std::string& commandLine) const {
+  std::vector<std::string> words;
+  std::istringstream in(commandLine);
+  for (std::string word; in >> word;) words.push_back(word);
+  return Command(words);
 }
 
 }  // namespace tollaven::harness

@@ -28,6 +28,8 @@ class KioskFolder {
   std::vector<std::pair<std::string, std::string>> Env(const std::string& display) const;
   // The binary followed by the arguments, as a command for Process or Run.
   std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
+  // The same for a command line typed with blanks, split as a shell would.
+  std::vector<std::string> CommandLine(const std::string& commandLine) const;
 
  private:
   std::string path_;
