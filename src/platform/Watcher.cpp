@@ -9,6 +9,26 @@
 #include "platform/x11/XRandrDisplaySettings.h"
 
 namespace tollaven {
+namespace {
+
+// The display modes of each backend, as the watcher opens them: a row a
+// backend, linking only what the watcher needs.
+struct WatcherBackend {
+  Backend backend;
+  std::unique_ptr<DisplaySettings> (*connect)();
+};
+
+template <typename Settings>
+std::unique_ptr<DisplaySettings> Connect() {
+  return std::make_unique<Settings>();
+}
+
+constexpr WatcherBackend kWatcherBackends[] = {
+    {Backend::X11, Connect<XRandrDisplaySettings>},
+    {Backend::Wlroots, Connect<WlrOutputDisplaySettings>},
+};
+
+}  // namespace
 
 int RunRestoreGuard(int argc, const char* const* argv) {
   // tollaven-guard --backend=NAME WIDTH HEIGHT HZ; without the backend, X11.
@@ -20,10 +40,10 @@ int RunRestoreGuard(int argc, const char* const* argv) {
       ++argv;
     }
   }
-  if (backend == Backend::Wayland) {
-    return RunWatcher(argc, argv, [] { return std::make_unique<WlrOutputDisplaySettings>(); });
+  for (const WatcherBackend& row : kWatcherBackends) {
+    if (row.backend == backend) return RunWatcher(argc, argv, row.connect);
   }
-  return RunWatcher(argc, argv, [] { return std::make_unique<XRandrDisplaySettings>(); });
+  return RunWatcher(argc, argv, Connect<XRandrDisplaySettings>);
 }
 
 }  // namespace tollaven

@@ -3,59 +3,77 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/BackendChoice.h"
 
 namespace tollaven {
 namespace {
 
-TEST(BackendChoice, WaylandWhenItsCompositorAnswersOrIsForcedAndX11Otherwise) {
+using Globals = std::optional<std::vector<std::string>>;
+
+const Globals kNoCompositor = std::nullopt;
+const Globals kWlroots = std::vector<std::string>{"wl_compositor", "wl_seat", "zwlr_output_manager_v1"};
+const Globals kWithoutOutputManagement = std::vector<std::string>{"wl_compositor", "wl_seat", "xdg_wm_base"};
+
+TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> environment;
-    bool reachable;
+    Globals globals;
+    std::set<std::string> busNames;
     Backend backend;
   };
+  const std::map<std::string, std::string> waylandSession{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}};
   const Case cases[] = {
-      {"nothing set", {}, true, Backend::X11},
-      {"an X display only", {{"DISPLAY", ":0"}}, false, Backend::X11},
-      {"a Wayland session", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, true, Backend::Wayland},
-      {"a stale WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, false, Backend::X11},
-      {"an empty WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", ""}}, true, Backend::X11},
+      {"nothing set", {}, kWlroots, {}, Backend::X11},
+      {"an X display only", {{"DISPLAY", ":0"}}, kNoCompositor, {}, Backend::X11},
+      {"a wlroots session", waylandSession, kWlroots, {}, Backend::Wlroots},
+      {"a stale WAYLAND_DISPLAY", waylandSession, kNoCompositor, {}, Backend::X11},
+      {"an empty WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", ""}}, kWlroots, {}, Backend::X11},
       {"X11 forced in a Wayland session",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
-       true,
+       kWlroots,
+       {},
        Backend::X11},
       {"a list starting with x11",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11,wayland"}},
-       true,
+       kWlroots,
+       {},
        Backend::X11},
-      {"Wayland forced", {{"GDK_BACKEND", "wayland"}}, false, Backend::Wayland},
-      {"a backend of neither", {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "broadway"}}, true, Backend::Wayland},
+      {"Wayland forced, no compositor answering", {{"GDK_BACKEND", "wayland"}}, kNoCompositor, {}, Backend::Wlroots},
+      {"Wayland forced on wlroots", {{"GDK_BACKEND", "wayland"}}, kWlroots, {}, Backend::Wlroots},
+      {"a backend of neither",
+       {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "broadway"}},
+       kWlroots,
+       {},
+       Backend::Wlroots},
+      {"a compositor without output management", waylandSession, kWithoutOutputManagement, {}, Backend::Wlroots},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int asked = 0;
+    int globalsAsked = 0;
     const auto environment = [&c](const char* name) -> std::optional<std::string> {
       const auto found = c.environment.find(name);
       return found != c.environment.end() ? std::optional(found->second) : std::nullopt;
     };
-    EXPECT_EQ(ChooseBackend(environment,
-                            [&] {
-                              ++asked;
-                              return c.reachable;
-                            }),
-              c.backend);
-    EXPECT_LE(asked, 1);
+    const SessionProbe probe{[&] {
+                               ++globalsAsked;
+                               return c.globals;
+                             },
+                             [&c](const char* busName) { return c.busNames.count(busName) > 0; }};
+    EXPECT_EQ(ChooseBackend(environment, probe), c.backend);
+    EXPECT_LE(globalsAsked, 1);
   }
 }
 
 TEST(BackendChoice, TheWatchersArgumentNamesTheBackendBothWays) {
-  for (const Backend backend : {Backend::X11, Backend::Wayland}) {
+  for (const Backend backend : {Backend::X11, Backend::Wlroots}) {
     EXPECT_EQ(BackendFromArgument(BackendArgument(backend)), backend);
   }
-  EXPECT_EQ(BackendArgument(Backend::Wayland), "--backend=wayland");
+  EXPECT_EQ(BackendArgument(Backend::X11), "--backend=x11");
   EXPECT_EQ(BackendFromArgument("1280"), std::nullopt);
   EXPECT_EQ(BackendFromArgument("--backend=broadway"), std::nullopt);
 }

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What each display backend provides the program: a row a backend.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/DisplayClaim.h"
+#include "display/DisplaySettings.h"
+#include "platform/BackendChoice.h"
+#include "platform/gtk/GtkKioskWindow.h"
+
+namespace tollaven {
+
+// The one-kiosk claim and the display's name for messages.
+struct NamedClaim {
+  std::unique_ptr<DisplayClaim> claim;
+  std::string displayName;
+};
+
+struct BackendParts {
+  Backend backend;
+  // Display modes; the callback runs just before the adapter's first real change.
+  std::unique_ptr<DisplaySettings> (*displaySettings)(std::function<void()> beforeFirstChange);
+  // One kiosk per display.
+  NamedClaim (*claim)();
+  // What the window leaves to the backend: the key state's extras, placement.
+  WindowBackend window;
+};
+
+const BackendParts& PartsOf(Backend backend);
+
+}  // namespace tollaven
