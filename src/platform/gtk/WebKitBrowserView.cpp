@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gtk/LoadFailure.h"
+#include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
@@ -29,11 +30,19 @@ constexpr const char* kBlankPage = "about:blank";
 
 std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
 
+// Media policies are fixed when the view is made.
+WebKitWebView* NewKioskView() {
+  WebKitWebsitePolicies* policies = NewMediaAutoplayPolicies();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
+  g_object_unref(policies);
+  return view;
+}
+
 }  // namespace
 
 WebKitBrowserView::WebKitBrowserView(BrowserEvents& events)
     : events_(events),
-      view_(WEBKIT_WEB_VIEW(webkit_web_view_new())),
+      view_(NewKioskView()),
       deadlines_(kResponseTimeout, [this](const std::string& uri) {
         webkit_web_view_stop_loading(view_);
         Fail(uri, NoResponseCause());
