@@ -6,6 +6,7 @@
 #include "platform/gtk/LoadFailure.h"
 #include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
+#include "platform/gtk/SiteData.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
 namespace tollaven {
@@ -30,11 +31,14 @@ constexpr const char* kBlankPage = "about:blank";
 
 std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
 
-// Media policies are fixed when the view is made.
+// Site data and media policies are fixed when the view is made.
 WebKitWebView* NewKioskView() {
+  WebKitWebContext* context = NewSiteDataContext();
   WebKitWebsitePolicies* policies = NewMediaAutoplayPolicies();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
   g_object_unref(policies);
+  g_object_unref(context);
   return view;
 }
 
