@@ -47,8 +47,8 @@ function watch(m) {
 )";
 
 std::string Page(const std::string& body, const std::string& script = "") {
-  return std::string("<!doctype html><html><head><script>") + kWatch + "</script></head><body>" + body +
-         "<script>" + script + "</script></body></html>";
+  return std::string("<!doctype html><html><head><script>") + kWatch + "</script></head><body>" + body + "<script>" +
+         script + "</script></body></html>";
 }
 
 enum class Backend { X11, Wayland };
@@ -96,7 +96,9 @@ class MediaTest : public testing::Test {
     const bool said = WaitUntil(
         [&] {
           for (const std::string& target : server.Requests()) {
-            if (target.starts_with("/report?")) return !(report = target).empty();
+            if (!target.starts_with("/report?")) continue;
+            report = target;
+            return true;
           }
           return false;
         },

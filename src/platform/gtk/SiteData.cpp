@@ -30,14 +30,13 @@ WebKitWebContext* NewSiteDataContext() {
   for (const std::string& folder : {place.dataFolder, place.cacheFolder}) {
     g_mkdir_with_parents(folder.c_str(), 0700);
   }
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", place.dataFolder.c_str(), "base-cache-directory",
-                                      place.cacheFolder.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", place.dataFolder.c_str(), "base-cache-directory", place.cacheFolder.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   // WebKit keeps cookies in memory unless told where to write them.
-  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
-                                               place.cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), place.cookieFile.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return context;
 }
 

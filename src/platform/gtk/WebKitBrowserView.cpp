@@ -45,9 +45,7 @@ WebKitWebView* NewKioskView() {
 }  // namespace
 
 WebKitBrowserView::WebKitBrowserView(BrowserEvents& events)
-    : events_(events),
-      view_(NewKioskView()),
-      deadlines_(kResponseTimeout, [this](const std::string& uri) {
+    : events_(events), view_(NewKioskView()), deadlines_(kResponseTimeout, [this](const std::string& uri) {
         webkit_web_view_stop_loading(view_);
         Fail(uri, NoResponseCause());
       }) {

@@ -75,7 +75,8 @@ MediaFile MakeMedia(MediaKind kind, int seconds) {
   MediaFile file;
   switch (kind) {
     case MediaKind::WebmWithSound:
-      pipeline = Video(seconds, "vp8enc deadline=1") + Tone(seconds, "vorbisenc ! mux. ") + "webmmux name=mux ! " + sink;
+      pipeline =
+          Video(seconds, "vp8enc deadline=1") + Tone(seconds, "vorbisenc ! mux. ") + "webmmux name=mux ! " + sink;
       file.contentType = "video/webm";
       break;
     case MediaKind::WavTone:
@@ -113,8 +114,8 @@ MediaFile MakeMedia(MediaKind kind, int seconds) {
 
 Environment SilentAudio() {
   std::string ranks;
-  for (const char* sink : {"pulsesink", "pipewiresink", "alsasink", "jackaudiosink", "oss4sink", "osssink",
-                           "openalsink"}) {
+  for (const char* sink :
+       {"pulsesink", "pipewiresink", "alsasink", "jackaudiosink", "oss4sink", "osssink", "openalsink"}) {
     ranks += std::string(ranks.empty() ? "" : ",") + sink + ":NONE";
   }
   return {{"GST_PLUGIN_FEATURE_RANK", ranks}};
