@@ -86,19 +86,7 @@ class WaylandKioskTest : public testing::Test {
   }
 
   // The kiosk's own HOME and XDG folders, on the compositor, with no X display.
-  Environment KioskEnv(const Environment& extra = {}) const {
-    Environment env;
-    for (const auto& variable : folder_.Env("")) {
-      if (variable.first != "DISPLAY") env.push_back(variable);
-    }
-    for (const Environment& more : {compositor_.Env(), extra}) {
-      for (const auto& variable : more) {
-        std::erase_if(env, [&](const auto& known) { return known.first == variable.first; });
-        env.push_back(variable);
-      }
-    }
-    return env;
-  }
+  Environment KioskEnv(const Environment& extra = {}) const { return folder_.WaylandEnv(compositor_.Env(), extra); }
 
   void Start(const std::vector<std::string>& arguments, const Environment& extra = {}) {
     kiosk_.emplace(folder_.Command(arguments), KioskEnv(extra), LogPath());

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/gtk/LoadFailure.h"
+#include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
+#include "platform/gtk/SiteData.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
 namespace tollaven {
@@ -29,12 +31,21 @@ constexpr const char* kBlankPage = "about:blank";
 
 std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
 
+// Site data and media policies are fixed when the view is made.
+WebKitWebView* NewKioskView() {
+  WebKitWebContext* context = NewSiteDataContext();
+  WebKitWebsitePolicies* policies = NewMediaAutoplayPolicies();
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
+  g_object_unref(policies);
+  g_object_unref(context);
+  return view;
+}
+
 }  // namespace
 
 WebKitBrowserView::WebKitBrowserView(BrowserEvents& events)
-    : events_(events),
-      view_(WEBKIT_WEB_VIEW(webkit_web_view_new())),
-      deadlines_(kResponseTimeout, [this](const std::string& uri) {
+    : events_(events), view_(NewKioskView()), deadlines_(kResponseTimeout, [this](const std::string& uri) {
         webkit_web_view_stop_loading(view_);
         Fail(uri, NoResponseCause());
       }) {

@@ -3,6 +3,9 @@
 
 // The embedded browser on WebKitGTK (API 4.1).
 // Implemented:
+//  - the view is made with the kiosk's site data (SiteData: kept across
+//    starts, or memory only) and its media policy (MediaAutoplay: media
+//    plays by itself, with its sound);
 //  - navigate: the address read as the original browser read it (see
 //    PageAddress); the load starts on the main loop once GDK has seen any
 //    display-mode change made before it, because the page process takes the

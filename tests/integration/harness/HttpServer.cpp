@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 namespace tollaven::harness {
@@ -53,6 +56,24 @@ void SendAll(int fd, const std::string& data) {
   }
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The value of header `name` in a request's header lines, empty if absent.
+std::string HeaderValue(const std::string& lines, const std::string& name) {
+  std::istringstream in(lines);
+  const std::string wanted = Lower(name) + ":";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!Lower(line).starts_with(wanted)) continue;
+    const std::size_t value = line.find_first_not_of(' ', wanted.size());
+    return value == std::string::npos ? "" : line.substr(value);
+  }
+  return "";
+}
+
 }  // namespace
 
 HttpServer::HttpServer() {
@@ -83,6 +104,15 @@ void HttpServer::Set(const std::string& path, Response response) {
 std::vector<std::string> HttpServer::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::vector<std::string> HttpServer::HeaderSentWith(const std::string& target, const std::string& name) const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < requests_.size(); ++i) {
+    if (requests_[i] == target) values.push_back(HeaderValue(requestHeaders_[i], name));
+  }
+  return values;
 }
 
 std::optional<std::string> HttpServer::WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const {
@@ -124,13 +154,17 @@ bool HttpServer::Answer(int connection) {
   {
     const std::lock_guard lock(mutex_);
     requests_.push_back(target);
+    const std::size_t linesStart = request.find("\r\n");
+    requestHeaders_.push_back(request.substr(linesStart + 2, request.find("\r\n\r\n") - linesStart));
     const auto found = responses_.find(target.substr(0, target.find('?')));
     if (found != responses_.end()) response = found->second;
   }
-  const std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
-                            "\r\nContent-Type: " + response.contentType +
-                            "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                            "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + response.body;
+  std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
+                      "\r\nContent-Type: " + response.contentType +
+                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  for (const std::string& header : response.headers) reply += header + "\r\n";
+  reply += "\r\n" + response.body;
   if (response.delay == std::chrono::milliseconds::zero()) {
     SendAll(connection, reply);
     return true;

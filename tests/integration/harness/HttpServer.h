@@ -13,9 +13,10 @@
 namespace tollaven::harness {
 
 // A small HTTP/1.0 server on 127.0.0.1 that serves fixed responses and
-// records every request target it is asked for, so a test sees which pages
-// the browser really fetched. A response with a delay is sent that long
-// after its request came, without holding up other requests.
+// records every request target it is asked for, with the request's header
+// lines, so a test sees which pages the browser really fetched and what it
+// sent. A response with a delay is sent that long after its request came,
+// without holding up other requests.
 class HttpServer {
  public:
   struct Response {
@@ -23,6 +24,7 @@ class HttpServer {
     std::string body;
     std::string contentType = "text/html; charset=utf-8";
     std::chrono::milliseconds delay{0};
+    std::vector<std::string> headers{};  // more header lines, "Name: value"
   };
 
   HttpServer();
@@ -40,6 +42,9 @@ class HttpServer {
 
   // Request targets seen so far, query strings included, in order.
   std::vector<std::string> Requests() const;
+  // The value of header `name` (any case) in each request for `target`
+  // (query string included), in order; empty for a request without it.
+  std::vector<std::string> HeaderSentWith(const std::string& target, const std::string& name) const;
   // Waits until a request target starting with `prefix` arrives; returns it.
   std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const;
 
@@ -54,6 +59,7 @@ class HttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, Response> responses_;
   std::vector<std::string> requests_;
+  std::vector<std::string> requestHeaders_;  // each request's header lines, as sent
   std::thread thread_;
   std::vector<std::thread> delayed_;  // touched only by the serving thread and the destructor
 };

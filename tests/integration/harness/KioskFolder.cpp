@@ -48,6 +48,22 @@ std::vector<std::pair<std::string, std::string>> KioskFolder::Env(const std::str
           {"XDG_CONFIG_HOME", path_ + "/home/.config"}};
 }
 
+std::vector<std::pair<std::string, std::string>> KioskFolder::WaylandEnv(
+    const std::vector<std::pair<std::string, std::string>>& compositor,
+    const std::vector<std::pair<std::string, std::string>>& extra) const {
+  std::vector<std::pair<std::string, std::string>> env;
+  for (const auto& variable : Env("")) {
+    if (variable.first != "DISPLAY") env.push_back(variable);
+  }
+  for (const auto* more : {&compositor, &extra}) {
+    for (const auto& variable : *more) {
+      std::erase_if(env, [&](const auto& known) { return known.first == variable.first; });
+      env.push_back(variable);
+    }
+  }
+  return env;
+}
+
 std::vector<std::string> KioskFolder::Command(const std::vector<std::string>& arguments) const {
   std::vector<std::string> command{Binary()};
   command.insert(command.end(), arguments.begin(), arguments.end());

@@ -28,6 +28,12 @@ class KioskFolder {
   // XDG folders inside this folder, so parallel runs share no browser cache
   // or data, and no Wayland compositor.
   std::vector<std::pair<std::string, std::string>> Env(const std::string& display) const;
+  // The same folders for a run on a Wayland compositor, whose client
+  // variables are `compositor`, with no X display; `extra` added last, each
+  // variable replacing one of the same name.
+  std::vector<std::pair<std::string, std::string>> WaylandEnv(
+      const std::vector<std::pair<std::string, std::string>>& compositor,
+      const std::vector<std::pair<std::string, std::string>>& extra = {}) const;
   // The binary followed by the arguments, as a command for Process or Run.
   std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
   // The same for a command line typed with blanks, split as a shell would.

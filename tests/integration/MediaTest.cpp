@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/Compositor.h"
+#include "harness/HttpServer.h"
+#include "harness/KioskFolder.h"
+#include "harness/Process.h"
+#include "harness/TestMedia.h"
+#include "harness/Text.h"
+#include "harness/Waits.h"
+#include "harness/XServer.h"
+
+namespace tollaven::harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMediaSeconds = 10;
+
+// The page's media element `m` tells the server once it has played a second
+// by itself (`/report?playing`, with the frames shown so far and a second
+// later), or why it did not (`/report?failed=...`): an error, a refused
+// play(), or still paused long after it should have started.
+constexpr const char* kWatch = R"(
+function report(q) { new Image().src = '/report?' + q; }
+function frames(m) { return m.getVideoPlaybackQuality ? m.getVideoPlaybackQuality().totalVideoFrames : 0; }
+function watch(m) {
+  let first = -1;
+  m.addEventListener('error', () => report('failed=MediaError' + m.error.code));
+  const check = setInterval(() => {
+    if (m.paused || m.currentTime < 1) return;
+    if (first < 0) first = frames(m);
+    if (m.currentTime < 2) return;
+    clearInterval(check);
+    report('playing&frames=' + first + '&later=' + frames(m));
+  }, 50);
+  setTimeout(() => report('failed=still-at-' + m.currentTime + (m.paused ? '-paused' : '')), 20000);
+}
+)";
+
+std::string Page(const std::string& body, const std::string& script = "") {
+  return std::string("<!doctype html><html><head><script>") + kWatch + "</script></head><body>" + body + "<script>" +
+         script + "</script></body></html>";
+}
+
+enum class Backend { X11, Wayland };
+
+// Frames counted by the page at the first second played and a second later.
+struct Played {
+  int first = -1;
+  int later = -1;
+};
+
+// The number after `name=` in a report.
+int ReportNumber(const std::string& report, const std::string& name) {
+  const std::size_t at = report.find(name + "=");
+  return at == std::string::npos ? -1 : std::stoi(report.substr(at + name.size() + 1));
+}
+
+// The real kiosk on a private X server or headless compositor, sound going
+// nowhere, showing pages of the test's own server.
+class MediaTest : public testing::Test {
+ protected:
+  void Serve(const std::string& path, MediaKind kind) {
+    const MediaFile media = MakeMedia(kind, kMediaSeconds);
+    server.Set(path, {200, media.bytes, media.contentType});
+  }
+
+  void Start(const std::string& pagePath, Backend backend = Backend::X11) {
+    folder.WriteSite("media.txt", server.Url(pagePath) + "\n");
+    Environment env;
+    if (backend == Backend::X11) {
+      x = std::make_unique<XServer>();
+      env = folder.Env(x->Display());
+      const Environment silent = SilentAudio();
+      env.insert(env.end(), silent.begin(), silent.end());
+    } else {
+      compositor = std::make_unique<Compositor>(Compositor::Kind::Phoc);
+      env = folder.WaylandEnv(compositor->Env(), SilentAudio());
+    }
+    kiosk = std::make_unique<Process>(folder.Command({"media"}), env, folder.Path() + "/kiosk.log");
+  }
+
+  // The page's verdict: nullopt with the test failed when it said nothing,
+  // or said the media did not play.
+  std::optional<Played> Verdict() const {
+    std::string report;
+    const bool said = WaitUntil(
+        [&] {
+          for (const std::string& target : server.Requests()) {
+            if (!target.starts_with("/report?")) continue;
+            report = target;
+            return true;
+          }
+          return false;
+        },
+        kPatience + 20s);
+    if (!said) {
+      ADD_FAILURE() << "the page reported nothing\n" << Log();
+      return std::nullopt;
+    }
+    if (!report.starts_with("/report?playing")) {
+      ADD_FAILURE() << "the media did not play: " << report << "\n" << Log();
+      return std::nullopt;
+    }
+    return Played{ReportNumber(report, "frames"), ReportNumber(report, "later")};
+  }
+
+  std::string Log() const { return "kiosk output:\n" + ReadText(folder.Path() + "/kiosk.log"); }
+
+  HttpServer server;
+  KioskFolder folder;
+  std::unique_ptr<XServer> x;
+  std::unique_ptr<Compositor> compositor;
+  std::unique_ptr<Process> kiosk;
+};
+
+struct AutoplayCase {
+  const char* name;
+  Backend backend;
+  std::string body;
+  std::string script;
+};
+
+void PrintTo(const AutoplayCase& c, std::ostream* out) { *out << c.name; }
+
+class Autoplay : public MediaTest, public testing::WithParamInterface<AutoplayCase> {};
+
+// Nobody is there to click: media with sound starts by itself, and so does
+// muted media, as it always did.
+TEST_P(Autoplay, MediaPlaysByItselfWithNoVisitor) {
+  const AutoplayCase& c = GetParam();
+  Serve("/movie.webm", MediaKind::WebmWithSound);
+  Serve("/tone.wav", MediaKind::WavTone);
+  server.Set("/page", {200, Page(c.body, c.script)});
+  // Another site's frame: the same server under another name.
+  server.Set("/frame", {200, Page("<video id=m autoplay src=/movie.webm></video>", "watch(m);")});
+  Start("/page", c.backend);
+  EXPECT_TRUE(Verdict());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, Autoplay,
+    testing::Values(
+        AutoplayCase{"VideoWithSound", Backend::X11, "<video id=m autoplay src=/movie.webm></video>", "watch(m);"},
+        AutoplayCase{"AudioElement", Backend::X11, "<audio id=m autoplay src=/tone.wav></audio>", "watch(m);"},
+        AutoplayCase{"PlayCalledFromATimer", Backend::X11, "<video id=m src=/movie.webm></video>",
+                     "watch(m); setTimeout(() => m.play().catch(e => report('failed=' + e.name)), 300);"},
+        AutoplayCase{"VideoInAFrameOfAnotherSite", Backend::X11, "",
+                     "const f = document.createElement('iframe');"
+                     " f.src = location.href.replace('127.0.0.1', 'localhost').replace('/page', '/frame');"
+                     " document.body.append(f);"},
+        AutoplayCase{"MutedVideo", Backend::X11, "<video id=m autoplay muted src=/movie.webm></video>", "watch(m);"},
+        AutoplayCase{"VideoWithSoundOnWayland", Backend::Wayland, "<video id=m autoplay src=/movie.webm></video>",
+                     "watch(m);"}),
+    [](const testing::TestParamInfo<AutoplayCase>& page) { return std::string(page.param.name); });
+
+// H.264 and AAC, the most common signage formats, where the libav plugins are
+// installed (the package recommends them; CI installs them).
+TEST_F(MediaTest, H264VideoWithAacSoundPlaysAndItsFramesAdvance) {
+  for (const auto& missing : {MissingPlayers(MediaKind::Mp4H264Aac), MissingMakers(MediaKind::Mp4H264Aac)}) {
+    if (missing.empty()) continue;
+    std::string names;
+    for (const std::string& element : missing) names += " " + element;
+    GTEST_SKIP() << "GStreamer lacks" << names
+                 << " (gstreamer1.0-libav plays H.264 and AAC, gstreamer1.0-plugins-ugly makes the test file)";
+  }
+  Serve("/movie.mp4", MediaKind::Mp4H264Aac);
+  server.Set("/page", {200, Page("<video id=m autoplay src=/movie.mp4></video>", "watch(m);")});
+  Start("/page");
+  const auto played = Verdict();
+  ASSERT_TRUE(played);
+  EXPECT_GT(played->first, 0) << "no frame shown after a second";
+  EXPECT_GT(played->later, played->first) << "no frame shown in the second after";
+}
+
+}  // namespace
+}  // namespace tollaven::harness

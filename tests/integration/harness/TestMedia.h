@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "harness/Process.h"
+
+namespace tollaven::harness {
+
+// Short media files made at test time with GStreamer (gst-launch-1.0): a
+// moving picture (15 frames a second, 160x120) and a tone, as long as asked.
+enum class MediaKind {
+  WebmWithSound,  // VP8 and Vorbis: WebKit's own GStreamer dependencies play it
+  WavTone,        // PCM audio only
+  Mp4H264Aac,     // H.264 and AAC, the index first so it plays without seeking
+};
+
+struct MediaFile {
+  std::string bytes;
+  std::string contentType;
+};
+
+// The GStreamer elements the kiosk's browser needs to play `kind` that this
+// machine lacks (none for WebM and WAV beyond WebKit's own dependencies).
+std::vector<std::string> MissingPlayers(MediaKind kind);
+// The elements making `kind` needs that this machine lacks.
+std::vector<std::string> MissingMakers(MediaKind kind);
+
+// Makes the file; throws std::runtime_error naming the cause when it cannot.
+MediaFile MakeMedia(MediaKind kind, int seconds);
+
+// For a kiosk that plays sound where no sound card or sound server may be
+// (CI): every real audio output is put out of GStreamer's reach (their ranks
+// lowered to none), so its automatic audio sink falls back to its silent
+// sink, which still plays in real time; a developer's speakers stay quiet.
+Environment SilentAudio();
+
+}  // namespace tollaven::harness
