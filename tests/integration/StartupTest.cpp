@@ -89,7 +89,8 @@ struct ModeCase {
   int width = kServerWidth;
   int height = kServerHeight;
   double hz = kServerHz;
-  int addedHz = 0;  // when set, a width x height mode at this rate is added first, so the rate chosen shows
+  int addedHz = 0;        // when set, a width x height mode at this rate is added first, so the rate chosen shows
+  std::string said = "";  // the line on standard error before the stop, when one is due
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
@@ -162,7 +163,16 @@ const ModeCase kModeCases[] = {
      {{"sites/kiosk.txt", "{http}/kiosk\n"}},
      "kiosk -resolution 1024x768x40000",
      "/kiosk"},
-    {"UnknownModeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}}, "kiosk", "/kiosk"},
+    {"UnknownModeChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}},
+     "kiosk",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays "
+     "1280x1024 at 60 Hz"},
 };
 
 class StartupModeTest : public StartupTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -196,6 +206,10 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
 
   kiosk->Signal(SIGTERM);
   EXPECT_EQ(kiosk->Wait(kPatience), std::optional<int>(128 + SIGTERM));
+  std::vector<std::string> said;
+  if (!c.said.empty()) said.push_back(c.said);
+  said.push_back("tollaven: stopped by SIGTERM");
+  EXPECT_EQ(harness::KioskReports(Output()), said) << Output();
   ExpectServerMode(x_.Display());
   if (!changes) {
     EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before) << "a mode was set";
