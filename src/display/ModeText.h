@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/DevMode.h"
+#include "display/DisplayMode.h"
 
 namespace tollaven {
 
@@ -15,6 +16,8 @@ std::string ModeName(std::uint32_t width, std::uint32_t height, std::uint32_t hz
 // "the display mode stays 1280x1024 at 60 Hz", or "... stays as it is" when
 // the mode in force is not known (a zero size).
 std::string ModeStays(const DevMode& inForce);
+// The same for a mode as recorded, its rate rounded.
+std::string ModeStays(const DisplayMode& recorded);
 
 // The one line (without "tollaven: ") every display backend writes for a
 // requested mode the display does not have, e.g. "ignoring the resolution
