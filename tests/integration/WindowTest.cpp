@@ -553,6 +553,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"UnknownScheme", "foo://bar", "not an address the browser can show"},
                     FailureCase{"MailAddress", "mailto:desk@example.org", "not an address the browser can show"},
                     FailureCase{"MissingLocalFile", "{folder}/pages/none.html", "no such file"},
+                    // Saved by a Windows editor as "ANSI": named in valid UTF-8.
+                    FailureCase{"MissingLocalFileInWindows1252", "{folder}/Tafel \xC4/none.html", "no such file",
+                                "{folder}/Tafel \u00C4/none.html"},
                     FailureCase{"BlankAddress", "   ", "blank address", "\"   \""}),
     [](const testing::TestParamInfo<FailureCase>& p) { return p.param.name; });
 
