@@ -191,7 +191,7 @@ const ModeCase kModeCases[] = {
      "/from-tafel.png",
      800,
      600},
-    // Addresses as site files for the original browser hold them.
+    // Addresses as a browser's address bar takes them.
     {"AddressWithoutScheme",
      {{"sites/kiosk.txt", "127.0.0.1:{port}/no-scheme\n800x600\n"}},
      "kiosk",
