@@ -267,6 +267,17 @@ const ModeCase kModeCases[] = {
      0,
      "tollaven: ignoring the resolution \"1024x768x40000\": the bits per pixel \"40000\" are out of range; the "
      "display mode stays 1280x1024 at 60 Hz"},
+    {"UnknownModeFromTheSwitch",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1000x700",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays "
+     "1280x1024 at 60 Hz"},
+    {"ModeInForceSaysNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 1280x1024x32x60", "/kiosk"},
     {"UnknownModeChangesNothing",
      {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}},
      "kiosk",
