@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "display/DisplayModeControl.h"
 
+#include "display/ModeText.h"
 #include "display/Rounding.h"
 
 namespace tollaven {
@@ -15,6 +16,18 @@ void DisplayModeControl::SaveResolution() {
 }
 
 namespace {
+
+// Holds a flag set for the length of a call, also one that throws.
+class SetFor {
+ public:
+  SetFor(bool& flag, bool value) : flag_(flag) { flag_ = value; }
+  ~SetFor() { flag_ = false; }
+  SetFor(const SetFor&) = delete;
+  SetFor& operator=(const SetFor&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 void FillRequest(DevMode& record, std::int32_t width, std::int32_t height, float bitsPerPixel, float frequency) {
   record.dmFields = kModeFields;
@@ -31,6 +44,7 @@ void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int
   for (int modeNumber = 0; settings_.EnumMode(modeNumber, devMode); ++modeNumber) {
   }
   FillRequest(devMode, width, height, bitsPerPixel, frequency);
+  const SetFor asking(requestWithSize_, !restoring_ && width > 0 && height > 0);
   settings_.ChangeMode(devMode, CDS_UPDATEREGISTRY);
 }
 
@@ -41,7 +55,14 @@ DevMode DisplayModeControl::OriginalRecord() const {
 }
 
 void DisplayModeControl::Restore() {
+  const SetFor restoring(restoring_, true);
   SetResolution(originalMode.Width, originalMode.Height, originalMode.BitsPerPixel, originalMode.Frequency);
+}
+
+void DisplayModeControl::NoSuchMode(const DevMode& asked, const DevMode& inForce) {
+  if (!requestWithSize_ || !report_) return;
+  requestWithSize_ = false;
+  report_(NoSuchModeReason(asked, inForce));
 }
 
 }  // namespace tollaven

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/DisplayModeControl.h"
 #include "platform/BackendChoice.h"
@@ -86,14 +87,17 @@ int RunApplication(int argc, const char* const* argv) {
                      BackendArgument(backend));
   DisplayModeControl* control = nullptr;
   // The watcher puts back what every way out puts back: the recorded mode.
-  const std::unique_ptr<DisplaySettings> settings = parts.displaySettings([&guard, &control] {
+  ChangeHooks hooks;
+  hooks.beforeFirstChange = [&guard, &control] {
     try {
       guard.Arm(control->OriginalRecord());
     } catch (const std::exception&) {
       // No recorded mode to put back yet.
     }
-  });
-  DisplayModeControl display(*settings);
+  };
+  hooks.noSuchMode = [&control](const DevMode& asked, const DevMode& inForce) { control->NoSuchMode(asked, inForce); };
+  const std::unique_ptr<DisplaySettings> settings = parts.displaySettings(std::move(hooks));
+  DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
   GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE},
                         parts.window);

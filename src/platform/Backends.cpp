@@ -15,9 +15,9 @@ namespace tollaven {
 namespace {
 
 template <typename Settings>
-std::unique_ptr<DisplaySettings> Make(std::function<void()> beforeFirstChange) {
+std::unique_ptr<DisplaySettings> Make(ChangeHooks hooks) {
   auto settings = std::make_unique<Settings>();
-  settings->BeforeFirstChange(std::move(beforeFirstChange));
+  settings->SetHooks(std::move(hooks));
   return settings;
 }
 

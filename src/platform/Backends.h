@@ -3,10 +3,10 @@
 
 // What each display backend provides the program: a row a backend.
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "display/ChangeHooks.h"
 #include "display/DisplayClaim.h"
 #include "display/DisplaySettings.h"
 #include "platform/BackendChoice.h"
@@ -22,8 +22,8 @@ struct NamedClaim {
 
 struct BackendParts {
   Backend backend;
-  // Display modes; the callback runs just before the adapter's first real change.
-  std::unique_ptr<DisplaySettings> (*displaySettings)(std::function<void()> beforeFirstChange);
+  // Display modes, with the hooks every adapter calls while it changes them.
+  std::unique_ptr<DisplaySettings> (*displaySettings)(ChangeHooks hooks);
   // One kiosk per display.
   NamedClaim (*claim)();
   // What the window leaves to the backend: the key state's extras, placement.

@@ -14,7 +14,8 @@ class ProcessRuntime {
   // The folder that holds the program's executable, as the system reports it.
   virtual std::string AppFolder() = 0;
   // Writes "tollaven: " and `reason` as one line on standard error: why the
-  // program is about to end with a status other than 0.
+  // program is about to end with a status other than 0, or what of its
+  // request it leaves undone (a resolution it ignores).
   virtual void Report(const std::string& reason) = 0;
   // Ends the process at once: no destructor or exit handler runs.
   virtual void Terminate(int status) = 0;

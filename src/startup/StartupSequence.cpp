@@ -75,7 +75,12 @@ void RunStartup(StartupContext& context) {
   }
 
   if (policy.Test([&] { return !resLine.empty(); })) {
-    if (ParseResolution(resLine, display.originalMode, display.requestedMode, policy)) {
+    // What the text leaves undone is said before the display is asked, which
+    // says nothing more of a request without a size.
+    std::string ignored;
+    const bool applies = ParseResolution(resLine, display.originalMode, display.requestedMode, policy, &ignored);
+    if (!ignored.empty()) context.runtime.Report(ignored);
+    if (applies) {
       policy.Do([&] {
         const DisplayMode& mode = display.requestedMode;
         display.SetResolution(mode.Width, mode.Height, mode.BitsPerPixel, mode.Frequency);

@@ -102,6 +102,38 @@ std::string ToUtf8(const Text& text) {
   return bytes;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t codePoint = 0;
+    const std::size_t length = ValidSequenceLength(bytes, at, codePoint);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string PrintableLine(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line;
+  line.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t codePoint = 0;
+    const std::size_t length = ValidSequenceLength(bytes, at, codePoint);
+    const bool control = codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
+    if (length != 0 && !control) {
+      line.append(bytes.substr(at, length));
+      at += length;
+      continue;
+    }
+    const unsigned value = length == 0 ? static_cast<unsigned char>(bytes[at]) : static_cast<unsigned>(codePoint);
+    line += length > 1 ? "\\u00" : "\\x";
+    line += kHex[(value >> 4U) & 0xFU];
+    line += kHex[value & 0xFU];
+    at += length == 0 ? 1 : length;
+  }
+  return line;
+}
+
 Text Upper(const Text& text) {
   Text upper = text;
   const locale_t locale = Utf8Locale();

@@ -20,6 +20,12 @@ struct TextFailure : std::runtime_error {
 Text FromUtf8(std::string_view bytes);
 std::string ToUtf8(const Text& text);
 
+bool IsUtf8(std::string_view bytes);
+// `bytes` as one line of valid UTF-8 for standard error: each byte that is
+// not part of valid UTF-8, and each control character (C0, DEL, C1: line
+// ends included), written as "\xNN" (C1 as "\u0085"); everything else as it is.
+std::string PrintableLine(std::string_view bytes);
+
 Text Upper(const Text& text);
 // Removes space characters at both ends (other white space stays).
 Text TrimBlanks(const Text& text);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any resolution text: parsing and applying it never crash; every request
-// that reaches the display carries exactly the rounded fields.
+// that reaches the display carries exactly the rounded fields; a text that
+// requests no size says so.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.SaveResolution();
   FailurePolicy policy([&] { display.Restore(); });
   const Text text = FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
-  const bool applies = ParseResolution(text, display.originalMode, display.requestedMode, policy);
+  std::string ignored;
+  const bool applies = ParseResolution(text, display.originalMode, display.requestedMode, policy, &ignored);
   if (applies != (Find(ReplaceAll(TrimBlanks(text), U"X", U"x"), U"x") != 0)) std::abort();
+  // A text that requests nothing always says why; one that requests a size does not say it is ignored.
+  const bool sized = display.requestedMode.Width > 0 && display.requestedMode.Height > 0;
+  if (!applies && ignored.empty()) std::abort();
+  if (applies && !sized && ignored.find("ignoring the resolution") != 0) std::abort();
   if (!applies) return 0;
   const int before = settings.changes;
   const DisplayMode mode = display.requestedMode;

@@ -31,6 +31,36 @@ constexpr int kServerWidth = 1280;
 constexpr int kServerHeight = 1024;
 constexpr double kServerHz = 60.0;
 
+// How an editor saves a file: UTF-8 as written, "Unicode" (UTF-16 with its
+// byte-order mark) or "ANSI" (Windows-1252: here the Latin-1 letters only).
+enum class Saved { Utf8, Utf16Le, Utf16Be, Windows1252 };
+
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string points;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t i = 1; i < length; ++i) point = (point << 6U) | (static_cast<unsigned char>(utf8[at + i]) & 0x3FU);
+    points.push_back(point);
+    at += length;
+  }
+  return points;
+}
+
+std::string SavedAs(Saved saved, const std::string& utf8) {
+  if (saved == Saved::Utf8) return utf8;
+  std::string bytes = saved == Saved::Utf16Le ? "\xFF\xFE" : saved == Saved::Utf16Be ? "\xFE\xFF" : "";
+  for (const char32_t point : CodePoints(utf8)) {
+    const char low = static_cast<char>(point & 0xFFU);
+    const char high = static_cast<char>(point >> 8U);
+    if (saved == Saved::Windows1252) bytes += low;
+    if (saved == Saved::Utf16Le) bytes += {low, high};
+    if (saved == Saved::Utf16Be) bytes += {high, low};
+  }
+  return bytes;
+}
+
 void ExpectServerMode(const std::string& display) {
   const harness::OutputMode mode = harness::CurrentMode(display);
   EXPECT_EQ(mode.width, kServerWidth);
@@ -83,13 +113,19 @@ TEST_F(StartupTest, WithoutArgumentsShowsUsageUntilDismissedAndLeavesTheDisplayA
 
 struct ModeCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> files;  // path in the program folder, content
+  struct File {
+    std::string path;  // in the program folder
+    std::string content;
+    Saved saved = Saved::Utf8;
+  };
+  std::vector<File> files;
   std::string commandLine;
   std::string requested;  // the request target the shown page must cause
   int width = kServerWidth;
   int height = kServerHeight;
   double hz = kServerHz;
-  int addedHz = 0;  // when set, a width x height mode at this rate is added first, so the rate chosen shows
+  int addedHz = 0;        // when set, a width x height mode at this rate is added first, so the rate chosen shows
+  std::string said = "";  // the line on standard error before the stop, when one is due
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
@@ -140,7 +176,22 @@ const ModeCase kModeCases[] = {
      800,
      600},
     {"CrOnlyLines", {{"sites/kiosk.txt", "{http}/cr\r640x480\r"}}, "kiosk", "/cr", 640, 480},
-    // Addresses as site files for the original browser hold them.
+    // Site files as Windows editors save them.
+    {"Utf16LittleEndianWithItsLine2",
+     {{"sites/kiosk.txt", "{http}/unicode\r\n800x600\r\n", Saved::Utf16Le}},
+     "kiosk",
+     "/unicode",
+     800,
+     600},
+    {"Utf16BigEndian", {{"sites/kiosk.txt", "{http}/big\n640x480", Saved::Utf16Be}}, "kiosk", "/big", 640, 480},
+    {"Windows1252LocalPath",
+     {{"sites/kiosk.txt", "{folder}/Tafel \u00C4/board.html\r\n800x600\r\n", Saved::Windows1252},
+      {"Tafel \u00C4/board.html", "<!DOCTYPE html><html><body><img src=\"{http}/from-tafel.png\"></body></html>"}},
+     "kiosk",
+     "/from-tafel.png",
+     800,
+     600},
+    // Addresses as a browser's address bar takes them.
     {"AddressWithoutScheme",
      {{"sites/kiosk.txt", "127.0.0.1:{port}/no-scheme\n800x600\n"}},
      "kiosk",
@@ -156,13 +207,87 @@ const ModeCase kModeCases[] = {
      "/from-file.png",
      800,
      600},
-    {"MissingHeightChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800x", "/kiosk"},
-    {"TextWithoutXChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 800 by 600", "/kiosk"},
+    {"MissingHeightChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 800x",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"800x\": the height \"\" is not a number of pixels; the display mode "
+     "stays 1280x1024 at 60 Hz"},
+    {"TextWithoutXChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 800 by 600",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"800 by 600\": not WIDTHxHEIGHT[xBITS[xHZ]]; the display mode stays "
+     "1280x1024 at 60 Hz"},
+    {"MultiplicationSignChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n1024\u00D7768\n"}},
+     "kiosk",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"1024\u00D7768\": \"\u00D7\" is not the letter x; the display mode stays "
+     "1280x1024 at 60 Hz"},
+    {"CommaChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1024,768",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"1024,768\": not WIDTHxHEIGHT[xBITS[xHZ]]; the display mode stays "
+     "1280x1024 at 60 Hz"},
+    {"RateAfterAtSignChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1024 x 768 @ 60",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"1024 x 768 @ 60\": the height \"768 @ 60\" is not a number of pixels; "
+     "the display mode stays 1280x1024 at 60 Hz"},
     {"BitsOutOfRangeChangesNothing",
      {{"sites/kiosk.txt", "{http}/kiosk\n"}},
      "kiosk -resolution 1024x768x40000",
-     "/kiosk"},
-    {"UnknownModeChangesNothing", {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}}, "kiosk", "/kiosk"},
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution \"1024x768x40000\": the bits per pixel \"40000\" are out of range; the "
+     "display mode stays 1280x1024 at 60 Hz"},
+    {"UnknownModeFromTheSwitch",
+     {{"sites/kiosk.txt", "{http}/kiosk\n"}},
+     "kiosk -resolution 1000x700",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays "
+     "1280x1024 at 60 Hz"},
+    {"ModeInForceSaysNothing", {{"sites/kiosk.txt", "{http}/kiosk\n"}}, "kiosk -resolution 1280x1024x32x60", "/kiosk"},
+    {"UnknownModeChangesNothing",
+     {{"sites/kiosk.txt", "{http}/kiosk\n1000x700\n"}},
+     "kiosk",
+     "/kiosk",
+     kServerWidth,
+     kServerHeight,
+     kServerHz,
+     0,
+     "tollaven: ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays "
+     "1280x1024 at 60 Hz"},
 };
 
 class StartupModeTest : public StartupTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -171,7 +296,7 @@ class StartupModeTest : public StartupTest, public ::testing::WithParamInterface
 // mode is back once the kiosk is stopped.
 TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
   const ModeCase& c = GetParam();
-  for (const auto& [path, content] : c.files) folder_.WriteFile(path, Expand(content));
+  for (const auto& file : c.files) folder_.WriteFile(file.path, SavedAs(file.saved, Expand(file.content)));
   http_.Set(c.requested, {200, "<!DOCTYPE html><html><body>Welcome</body></html>"});
   if (c.addedHz != 0) harness::AddMode(x_.Display(), c.width, c.height, c.addedHz);
   const bool changes = c.width != kServerWidth || c.height != kServerHeight;
@@ -196,6 +321,10 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
 
   kiosk->Signal(SIGTERM);
   EXPECT_EQ(kiosk->Wait(kPatience), std::optional<int>(128 + SIGTERM));
+  std::vector<std::string> said;
+  if (!c.said.empty()) said.push_back(c.said);
+  said.push_back("tollaven: stopped by SIGTERM");
+  EXPECT_EQ(harness::KioskReports(Output()), said) << Output();
   ExpectServerMode(x_.Display());
   if (!changes) {
     EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before) << "a mode was set";
@@ -217,6 +346,8 @@ const MissingCase kMissingCases[] = {
     {"WithSwitch", "nosuch -resolution 800x600", true, "nosuch.txt"},
     // A switch in the wrong case is part of the site's name.
     {"MistypedSwitch", "kiosk -Resolution 800x600", false, "kiosk -Resolution 800x600.txt"},
+    // Standard error gets valid UTF-8 whatever the name holds.
+    {"NameNotUtf8", "nosuch\xE9", false, "nosuch\\xE9.txt"},
 };
 
 class MissingSiteFileTest : public StartupTest, public ::testing::WithParamInterface<MissingCase> {};

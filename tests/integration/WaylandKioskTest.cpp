@@ -181,6 +181,21 @@ TEST_F(WaylandKioskTest, ThePageSeesTheModeInForce) {
   EXPECT_EQ(*seen, "/seen?w=1024&h=768&dw=true");
 }
 
+// A size no head takes (custom modes stop at 16384 a side) is said once,
+// with the mode that stays.
+TEST_F(WaylandKioskTest, ASizeTheHeadCannotTakeIsSaidAndTheModeStays) {
+  const OutputChangeCounter changes(compositor_.Socket());
+  Start({"page", "-resolution", "20000x20000"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
+  kiosk_->Signal(SIGTERM);
+  EXPECT_EQ(kiosk_->Wait(kPatience), 128 + SIGTERM) << Log();
+  EXPECT_EQ(KioskReports(ReadText(LogPath())),
+            (std::vector<std::string>{"tollaven: ignoring the resolution 20000x20000: the display has no mode of that "
+                                      "size; the display mode stays 1280x1024 at 60 Hz",
+                                      "tollaven: stopped by SIGTERM"}));
+  EXPECT_EQ(changes.Count(), 0);
+}
+
 // Every way out puts back the recorded mode, whatever changed the mode meanwhile.
 TEST_F(WaylandKioskTest, EscapeUndoesAChangeMadeFromOutsideWithoutASwitch) {
   Start({"page"});

@@ -446,8 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string(kTallBlock) + "</body>\"); document.close(); setTimeout(check, 100);"}),
     [](const testing::TestParamInfo<ShortBodyCase>& p) { return p.param.name; });
 
-// As with the original browser, only the page's own scroll bars go: a frame
-// whose document does not fit keeps its scroll bar.
+// Only the page's own scroll bars go: a frame whose document does not fit
+// keeps its scroll bar.
 TEST_F(WindowTest, FramesKeepTheirOwnScrollBarsWhileThePageShowsNone) {
   server.Set("/inner", {200,
                         "<!doctype html><body style='margin:0'><div style='width:2000px; height:2000px;"
@@ -553,7 +553,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"UnknownScheme", "foo://bar", "not an address the browser can show"},
                     FailureCase{"MailAddress", "mailto:desk@example.org", "not an address the browser can show"},
                     FailureCase{"MissingLocalFile", "{folder}/pages/none.html", "no such file"},
-                    FailureCase{"BlankAddress", "   ", "blank address", "\"   \""}),
+                    // Saved by a Windows editor as "ANSI": named in valid UTF-8.
+                    FailureCase{"MissingLocalFileInWindows1252", "{folder}/Tafel \xC4/none.html", "no such file",
+                                "{folder}/Tafel \u00C4/none.html"},
+                    FailureCase{"BlankAddress", "   ", "blank address", "\"   \""},
+                    // Named as an operator wrote it, and searches for it.
+                    FailureCase{"UnicodeHostName", "http://b\u00FCcher.invalid/", "unknown host"},
+                    FailureCase{"QuotedAddress", "\"http://127.0.0.1:{refused}/\"", "connection refused",
+                                "http://127.0.0.1:{refused}/"},
+                    FailureCase{"RelativePath", "index.html", "unknown host; a local file needs an absolute path",
+                                "http://index.html/"},
+                    FailureCase{"DotRelativePath", "./board/index.html",
+                                "unknown host; a local file needs an absolute path", "http://./board/index.html"},
+                    FailureCase{"QuotedWindowsPath", "\"C:\\kiosk\\index.html\"",
+                                "not an address the browser can show; a local file needs an absolute path here, not "
+                                "a Windows one",
+                                "c:\\kiosk\\index.html"}),
     [](const testing::TestParamInfo<FailureCase>& p) { return p.param.name; });
 
 struct RedirectCase {

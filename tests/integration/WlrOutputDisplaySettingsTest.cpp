@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "display/ChangeHooks.h"
 #include "display/DevMode.h"
 #include "harness/Compositor.h"
 #include "harness/ModeRequest.h"
@@ -129,15 +131,31 @@ TEST_P(WlrOutputDisplaySettingsTest, AppliesCustomSizesAndRatesAndReadsTheCompos
 TEST_P(WlrOutputDisplaySettingsTest, LeavesTheModeInForceAloneAndIgnoresRequestsNoOutputTakes) {
   constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
   const harness::OutputChangeCounter changes(compositor_.Socket());
-  const std::vector<DevMode> requests = {
-      ModeRequest(1280, 1024, 60),   ModeRequest(1280, 1024, 0),   ModeRequest(0, 0, 0),
-      ModeRequest(0, 768, 60),       ModeRequest(1024, 0, 60),     ModeRequest(100000, 100000, 60),
-      ModeRequest(kMax, kMax, kMax), ModeRequest(1024, 768, kMax),
+  struct Request {
+    DevMode record;
+    bool lacking;  // told as a mode the head does not have or cannot take
   };
-  for (const DevMode& request : requests) {
-    SCOPED_TRACE(Describe(request));
-    settings_.ChangeMode(request, CDS_UPDATEREGISTRY);
+  const std::vector<Request> requests = {
+      {ModeRequest(1280, 1024, 60), false}, {ModeRequest(1280, 1024, 0), false},
+      {ModeRequest(0, 0, 0), true},         {ModeRequest(0, 768, 60), true},
+      {ModeRequest(1024, 0, 60), true},     {ModeRequest(100000, 100000, 60), true},
+      {ModeRequest(16385, 768, 60), true},  {ModeRequest(kMax, kMax, kMax), true},
+      {ModeRequest(1024, 768, kMax), true},
+  };
+  std::vector<std::pair<DevMode, DevMode>> told;
+  ChangeHooks hooks;
+  hooks.noSuchMode = [&told](const DevMode& asked, const DevMode& inForce) { told.emplace_back(asked, inForce); };
+  settings_.SetHooks(std::move(hooks));
+  for (const Request& request : requests) {
+    SCOPED_TRACE(Describe(request.record));
+    told.clear();
+    settings_.ChangeMode(request.record, CDS_UPDATEREGISTRY);
     ExpectShows("HEADLESS-1", 1280, 1024, 60.0);
+    ASSERT_EQ(told.size(), request.lacking ? 1U : 0U);
+    if (request.lacking) {
+      EXPECT_EQ(Describe(told[0].first), Describe(request.record));
+      EXPECT_EQ(Describe(told[0].second), "1280x1024@60");
+    }
   }
   EXPECT_EQ(changes.Count(), 0);
   // The connection survived them all, and the counter sees a real change.

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "display/ChangeHooks.h"
 #include "display/DevMode.h"
 #include "harness/ModeRequest.h"
 #include "harness/Process.h"
@@ -43,8 +45,20 @@ class XRandrDisplaySettingsTest : public ::testing::Test {
     EXPECT_NEAR(Dpi(screen.height, screen.heightMm), initialDpi_, 1.0);
   }
 
+  XRandrDisplaySettingsTest() {
+    ChangeHooks hooks;
+    hooks.noSuchMode = [this](const DevMode& asked, const DevMode& inForce) { lacking_.push_back({asked, inForce}); };
+    settings_.SetHooks(std::move(hooks));
+  }
+
   harness::XServer server_;
   XRandrDisplaySettings settings_{server_.Display().c_str()};
+  // Every request the adapter said names no mode of the output's, with the mode it kept.
+  struct Lacking {
+    DevMode asked;
+    DevMode inForce;
+  };
+  std::vector<Lacking> lacking_;
   double initialDpi_ = [this] {
     const auto screen = harness::QueryScreen(Display());
     return Dpi(screen.height, screen.heightMm);
@@ -132,6 +146,7 @@ TEST_F(XRandrDisplaySettingsTest, AppliesSizeAndRateAndFitsTheScreen) {
     EXPECT_EQ(record.dmPelsWidth, static_cast<std::uint32_t>(step.width));
     EXPECT_EQ(record.dmDisplayFrequency, static_cast<std::uint32_t>(step.hz));
   }
+  EXPECT_TRUE(lacking_.empty()) << "a mode the output has was told as lacking";
 }
 
 TEST_F(XRandrDisplaySettingsTest, IgnoresSizesTheOutputLacks) {
@@ -144,9 +159,16 @@ TEST_F(XRandrDisplaySettingsTest, IgnoresSizesTheOutputLacks) {
   const auto before = harness::QueryRandr(Display());
   for (const auto& request : requests) {
     SCOPED_TRACE(std::to_string(request.dmPelsWidth) + "x" + std::to_string(request.dmPelsHeight));
+    lacking_.clear();
     settings_.ChangeMode(request, CDS_UPDATEREGISTRY);
     EXPECT_EQ(harness::QueryRandr(Display()).timestamp, before.timestamp);
     ExpectShows(1280, 1024, 60.0);
+    ASSERT_EQ(lacking_.size(), 1U) << "not told";
+    EXPECT_EQ(lacking_[0].asked.dmPelsWidth, request.dmPelsWidth);
+    EXPECT_EQ(lacking_[0].asked.dmPelsHeight, request.dmPelsHeight);
+    EXPECT_EQ(lacking_[0].inForce.dmPelsWidth, 1280U);
+    EXPECT_EQ(lacking_[0].inForce.dmPelsHeight, 1024U);
+    EXPECT_EQ(lacking_[0].inForce.dmDisplayFrequency, 60U);
   }
 }
 
@@ -166,6 +188,7 @@ TEST_F(XRandrDisplaySettingsTest, LeavesTheModeInForceAlone) {
   settings_.ChangeMode(ModeRequest(1280, 1024, 61, 8), CDS_UPDATEREGISTRY);  // nearest is the mode in force
   EXPECT_EQ(harness::QueryRandr(Display()).timestamp, before);
   EXPECT_NEAR(harness::CurrentMode(Display()).refresh, 60.2, 0.01);
+  EXPECT_TRUE(lacking_.empty()) << "the mode in force was told as lacking";
 
   // The timestamp does move on a real change, so the check above means something.
   settings_.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);

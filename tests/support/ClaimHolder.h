@@ -55,6 +55,9 @@ class ClaimHolder {
     close(ready[1]);
     if (read(ready[0], &held_, sizeof held_) != sizeof held_) throw std::runtime_error("the holder did not claim");
     close(ready[0]);
+    // The kiosk's claim goes only when the first process has ended, which the
+    // child's word does not wait for.
+    if (pending) waitpid(pid_, nullptr, 0);
   }
   ~ClaimHolder() {
     Kill();

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "display/DisplayModeControl.h"
+#include "display/ModeText.h"
 #include "display/Rounding.h"
 #include "fakes/FakeDisplaySettings.h"
 
@@ -90,6 +95,70 @@ TEST(DisplayModeControl, RestoreBeforeRecordingAsksForAllZero) {
   EXPECT_EQ(sent.dmPelsHeight, 0U);
   EXPECT_EQ(sent.dmBitsPerPel, 0);
   EXPECT_EQ(sent.dmDisplayFrequency, 0U);
+}
+
+// A size the display lacks is said once, for a request; a restore or a
+// request with no size says nothing.
+TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
+  struct Case {
+    const char* name;
+    DevMode recorded;  // the mode in force when start-up records it
+    std::function<void(DisplayModeControl&)> calls;
+    std::vector<std::string> said;
+  };
+  const auto request = [](std::int32_t width, std::int32_t height) {
+    return [=](DisplayModeControl& control) { control.SetResolution(width, height, 32.0F, 60.0F); };
+  };
+  const Case cases[] = {
+      {"a size the display lacks",
+       FakeDisplaySettings::Mode(1280, 1024, 60),
+       request(1000, 700),
+       {"ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at "
+        "60 Hz"}},
+      {"a size it has", FakeDisplaySettings::Mode(1280, 1024, 60), request(1024, 768), {}},
+      {"the mode in force", FakeDisplaySettings::Mode(1280, 1024, 60), request(1280, 1024), {}},
+      {"no width: start-up names the text", FakeDisplaySettings::Mode(1280, 1024, 60), request(0, 768), {}},
+      {"no height", FakeDisplaySettings::Mode(1280, 1024, 60), request(1024, 0), {}},
+      {"a negative size", FakeDisplaySettings::Mode(1280, 1024, 60), request(-800, -600), {}},
+      {"a restore before the mode is recorded: all zero",
+       FakeDisplaySettings::Mode(1280, 1024, 60),
+       [](DisplayModeControl& control) { control.Restore(); },
+       {}},
+      {"a restore of a recorded mode the display lacks",
+       FakeDisplaySettings::Mode(1000, 700, 60),
+       [](DisplayModeControl& control) {
+         control.SaveResolution();
+         control.Restore();
+       },
+       {}},
+      {"a request after a restore, and a restore after it",
+       FakeDisplaySettings::Mode(1280, 1024, 0),
+       [](DisplayModeControl& control) {
+         control.Restore();
+         control.SetResolution(1000, 700, 32.0F, 60.0F);
+         control.Restore();
+       },
+       {"ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDisplaySettings settings;
+    settings.current = c.recorded;
+    std::vector<std::string> said;
+    DisplayModeControl control(settings, [&said](const std::string& line) { said.push_back(line); });
+    settings.noSuchMode = [&control](const DevMode& asked, const DevMode& inForce) {
+      control.NoSuchMode(asked, inForce);
+    };
+    c.calls(control);
+    EXPECT_FALSE(settings.changes.empty()) << "every call still makes its change request";
+    EXPECT_EQ(said, c.said);
+  }
+}
+
+TEST(ModeText, NamesTheModeThatStaysAsFarAsItIsKnown) {
+  EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 60)), "the display mode stays 1280x1024 at 60 Hz");
+  EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 0)), "the display mode stays 1280x1024");
+  EXPECT_EQ(ModeStays(DevMode{}), "the display mode stays as it is");
 }
 
 }  // namespace

@@ -71,18 +71,18 @@ TEST(HeadModes, ChoosesAListedModeByRoundedRefreshElseTheNearestAndNeverAnUnlist
       {"the first of two that round alike", Monitor(), Request(1920, 1080, 60), Kind::Keep, 0, {}},
       {"the mode in force wins a tie", onSecond, Request(1920, 1080, 60), Kind::Keep, 0, {}},
       {"the mode in force, nearest", Monitor(), Request(1920, 1080, 58), Kind::Listed, 1, {}},
-      {"a size the monitor lacks", Monitor(), Request(1234, 567, 60), Kind::Keep, 0, {}},
-      {"no size", Monitor(), Request(0, 0, 0), Kind::Keep, 0, {}},
+      {"a size the monitor lacks", Monitor(), Request(1234, 567, 60), Kind::Absent, 0, {}},
+      {"no size", Monitor(), Request(0, 0, 0), Kind::Absent, 0, {}},
       {"headless: a custom mode", Headless(), Request(1024, 768, 75), Kind::Custom, 0, Mode(1024, 768, 75000)},
       {"headless: no rate, the compositor's", Headless(), Request(800, 600, 0), Kind::Custom, 0, Mode(800, 600, 0)},
       {"headless: the size in force", Headless(), Request(1280, 1024, 60), Kind::Keep, 0, {}},
       {"headless: the size in force, no rate", Headless(), Request(1280, 1024, 0), Kind::Keep, 0, {}},
       {"headless: the size in force, another rate", Headless(), Request(1280, 1024, 50), Kind::Custom, 0,
        Mode(1280, 1024, 50000)},
-      {"headless: no size", Headless(), Request(0, 768, 60), Kind::Keep, 0, {}},
-      {"headless: too large", Headless(), Request(16385, 768, 60), Kind::Keep, 0, {}},
+      {"headless: no size", Headless(), Request(0, 768, 60), Kind::Absent, 0, {}},
+      {"headless: too large", Headless(), Request(16385, 768, 60), Kind::Absent, 0, {}},
       {"headless: the largest", Headless(), Request(16384, 16384, 60), Kind::Custom, 0, Mode(16384, 16384, 60000)},
-      {"headless: a rate beyond mHz", Headless(), Request(1024, 768, 2147484), Kind::Keep, 0, {}},
+      {"headless: a rate beyond mHz", Headless(), Request(1024, 768, 2147484), Kind::Absent, 0, {}},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);

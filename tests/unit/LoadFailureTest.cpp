@@ -57,5 +57,19 @@ TEST(LoadFailure, FileAddressesAreNamedByTheirPath) {
   EXPECT_EQ(FailedAddress("mailto:desk@example.org"), "mailto:desk@example.org");
 }
 
+TEST(LoadFailure, HostNamesAreNamedAsWrittenNotInTheEnginesAsciiForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://xn--bcher-kva.invalid/", "http://b\u00FCcher.invalid/"},
+      {"https://user@xn--bcher-kva.invalid:8443/a?b#c", "https://user@b\u00FCcher.invalid:8443/a?b#c"},
+      {"http://tafel.xn--mnchen-3ya.example/xn--not-a-host", "http://tafel.m\u00FCnchen.example/xn--not-a-host"},
+      {"http://intranet/board", "http://intranet/board"},
+      {"http://[::1]:8080/", "http://[::1]:8080/"},
+      {"http://xn--/", "http://xn--/"},
+      {"about:blank", "about:blank"},
+      {"http:///x", "http:///x"},
+  };
+  for (const auto& [uri, shown] : cases) EXPECT_EQ(FailedAddress(uri), shown) << uri;
+}
+
 }  // namespace
 }  // namespace tollaven

@@ -14,8 +14,8 @@ struct AddressCase {
   const char* uri;
 };
 
-// Line 1 of site files written for the original browser, as it read them.
-TEST(PageAddress, ReadsAddressesAsTheOriginalBrowserDid) {
+// Line 1 of a site file, read as desktop browsers read a typed address.
+TEST(PageAddress, ReadsAddressesAsDesktopBrowsersReadATypedAddress) {
   const AddressCase cases[] = {
       // With a scheme: kept as it is.
       {"http://intranet/board", "http://intranet/board"},
@@ -55,11 +55,47 @@ TEST(PageAddress, ReadsAddressesAsTheOriginalBrowserDid) {
       // Bytes that are not UTF-8.
       {"http://intranet/caf\xE9", "http://intranet/caf%E9"},
       {"intranet/caf\xC3\xA9", "http://intranet/caf\xC3\xA9"},
+      // One pair of double quotes around the whole (Windows' "Copy as path") is not part of it.
+      {"\"http://intranet/board\"", "http://intranet/board"},
+      {" \" intranet/status \"\r", "http://intranet/status"},
+      {"\"/srv/museum/index.html\"", "file:///srv/museum/index.html"},
+      {"\"\"http://intranet/\"\"", "http://\"http://intranet/\""},
+      {"\"http://intranet/\" ", "http://intranet/"},
+      {"http://intranet/?q=\"a\"", "http://intranet/?q=\"a\""},
+      {"\"C:\\kiosk\\index.html\"", "C:\\kiosk\\index.html"},
       // No address at all.
       {"", ""},
       {"   \t ", ""},
+      {"\"\"", ""},
+      {"\"", "http://\""},
   };
   for (const AddressCase& c : cases) EXPECT_EQ(PageAddressUri(c.text), c.uri) << "text: [" << c.text << "]";
+}
+
+// A failed address meant as a local file says what the kiosk needs; web
+// addresses without a scheme say nothing more.
+TEST(PageAddress, AddressesMeantAsLocalFilesGetAHint) {
+  const std::string relative = "a local file needs an absolute path";
+  const std::string windows = "a local file needs an absolute path here, not a Windows one";
+  const std::pair<const char*, std::string> cases[] = {
+      {"index.html", relative},
+      {"./board/index.html", relative},
+      {"../board/index.html", relative},
+      {".\\board\\index.html", relative},
+      {"board\\INDEX.HTM", relative},
+      {"start.php?screen=2", relative},
+      {"\"index.html\"", relative},
+      {"C:\\kiosk\\index.html", windows},
+      {"\"C:\\kiosk\\index.html\"", windows},
+      {"c:/kiosk/index.html", windows},
+      {"intranet/board/index.html", ""},
+      {"www.example.org", ""},
+      {"localhost:8080/index.html", ""},
+      {"http://index.html/", ""},
+      {"/srv/board/index.html", ""},
+      {"", ""},
+  };
+  for (const auto& [text, hint] : cases) EXPECT_EQ(LocalPathHint(text), hint) << "text: [" << text << "]";
 }
 
 }  // namespace

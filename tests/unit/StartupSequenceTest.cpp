@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -147,19 +148,48 @@ TEST_F(StartupSequence, SwitchFirstFailsBeforeRecordingSoTheRestoreIsAllZero) {
 
 TEST_F(StartupSequence, UnconvertiblePiecesRestoreOnceEachAndApplyTheRest) {
   files.files["/opt/tollaven/sites/s.txt"] = {"http://s/"};
-  const std::pair<const char*, std::vector<Request>> cases[] = {
-      {"s -resolution 800x", {kRecorded, {800, 0, 32, 60}}},
-      {"s -resolution x600", {kRecorded, {0, 600, 32, 60}}},
-      {"s -resolution 1024x768xabc", {kRecorded, {1024, 768, 0, 60}}},
-      {"s -resolution 1024x768x40000", {kRecorded}},
+  const std::string stays = "; the display mode stays 1280x1024 at 60 Hz";
+  const std::tuple<const char*, std::vector<Request>, std::string> cases[] = {
+      {"s -resolution 800x",
+       {kRecorded, {800, 0, 32, 60}},
+       "ignoring the resolution \"800x\": the height \"\" is not a number of pixels" + stays},
+      {"s -resolution x600",
+       {kRecorded, {0, 600, 32, 60}},
+       "ignoring the resolution \"x600\": the width \"\" is not a number of pixels" + stays},
+      {"s -resolution 1024x768xabc",
+       {kRecorded, {1024, 768, 0, 60}},
+       "ignoring the bits per pixel \"abc\" of the resolution \"1024x768xabc\": not a number"},
+      {"s -resolution 1024x768x40000",
+       {kRecorded},
+       "ignoring the resolution \"1024x768x40000\": the bits per pixel \"40000\" are out of range" + stays},
+      {"s -resolution 1024,768", {}, "ignoring the resolution \"1024,768\": not WIDTHxHEIGHT[xBITS[xHZ]]" + stays},
   };
-  for (const auto& [commandLine, expected] : cases) {
+  for (const auto& [commandLine, expected, said] : cases) {
     settings.changes.clear();
     display.requestedMode = {};
     files.linesRead.clear();
+    runtime.reports.clear();
     Run(commandLine);
     EXPECT_EQ(Requests(), expected) << commandLine;
+    EXPECT_EQ(runtime.reports, std::vector<std::string>{said}) << commandLine;
   }
+}
+
+// The display's word on a size it lacks is said for the request, never for
+// the restores around it.
+TEST_F(StartupSequence, ASizeTheDisplayLacksIsSaidOnceWithTheModeThatStays) {
+  DisplayModeControl reporting(settings, [this](const std::string& line) { runtime.Report(line); });
+  settings.noSuchMode = [&reporting](const DevMode& asked, const DevMode& inForce) {
+    reporting.NoSuchMode(asked, inForce);
+  };
+  runtime.commandLine = "-resolution 1000x700x32x60";
+  StartupContext context{runtime, files, messageBox, reporting, window, isUrl, missingSiteFile, "Tollaven"};
+  RunStartup(context);
+  EXPECT_EQ(Requests(), (std::vector<Request>{kZero, kRecorded, {1000, 700, 32, 60}}))
+      << "the split's restore before recording, the missing site file's, then the request";
+  EXPECT_EQ(runtime.reports,
+            std::vector<std::string>{"ignoring the resolution 1000x700: the display has no mode of that size; the "
+                                     "display mode stays 1280x1024 at 60 Hz"});
 }
 
 TEST_F(StartupSequence, BrowserOrWindowFailuresRestoreAndCarryOn) {

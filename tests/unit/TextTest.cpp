@@ -30,5 +30,25 @@ TEST(Text, PiecesFollowCharacterCounts) {
   EXPECT_EQ(ReplaceAll(U"aXbXX", U"X", U"x"), U"axbxx");
 }
 
+// Whatever a reason line quotes, standard error gets one line of valid UTF-8.
+TEST(Text, PrintableLinesAreOneLineOfValidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cannot load /srv/Tafel \u00C4/index.html", "cannot load /srv/Tafel \u00C4/index.html"},
+      {"b\u00FCcher.invalid \U0001F600", "b\u00FCcher.invalid \U0001F600"},
+      {"/srv/Tafel \xC4/index.html", "/srv/Tafel \\xC4/index.html"},
+      {"caf\xC3", "caf\\xC3"},
+      {"\xED\xA0\x80 surrogate, \xC0\xAF overlong", "\\xED\\xA0\\x80 surrogate, \\xC0\\xAF overlong"},
+      {"two\nlines\r\tand \x1B[31m, \x7F", "two\\x0Alines\\x0D\\x09and \\x1B[31m, \\x7F"},
+      {"next line \u0085 here", "next line \\u0085 here"},
+      {"", ""},
+  };
+  for (const auto& [bytes, printed] : cases) {
+    EXPECT_EQ(PrintableLine(bytes), printed) << ::testing::PrintToString(bytes);
+    EXPECT_TRUE(IsUtf8(PrintableLine(bytes)));
+  }
+  EXPECT_FALSE(IsUtf8("\xC4"));
+  EXPECT_TRUE(IsUtf8("\u00C4"));
+}
+
 }  // namespace
 }  // namespace tollaven

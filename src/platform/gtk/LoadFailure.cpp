@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -77,7 +78,23 @@ std::string TlsErrorCause(GTlsCertificateFlags errors) {
 
 std::string FailedAddress(const std::string& uri) {
   const std::unique_ptr<gchar, GFreeDeleter> path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
-  return path ? std::string(path.get()) : uri;
+  return path ? std::string(path.get()) : WithHostAsWritten(uri);
+}
+
+std::string WithHostAsWritten(const std::string& uri) {
+  const std::size_t schemeEnd = uri.find("://");
+  if (schemeEnd == std::string::npos) return uri;
+  const std::size_t authority = schemeEnd + 3;
+  const std::size_t authorityEnd = std::min(uri.find_first_of("/?#", authority), uri.size());
+  const std::size_t at = uri.rfind('@', authorityEnd - 1);
+  const std::size_t hostStart = at == std::string::npos || at < authority ? authority : at + 1;
+  if (hostStart < uri.size() && uri[hostStart] == '[') return uri;
+  const std::size_t hostEnd = std::min(uri.find(':', hostStart), authorityEnd);
+  const std::string host = uri.substr(hostStart, hostEnd - hostStart);
+  if (!g_hostname_is_ascii_encoded(host.c_str())) return uri;
+  const std::unique_ptr<gchar, GFreeDeleter> unicode(g_hostname_to_unicode(host.c_str()));
+  if (!unicode || *unicode == '\0') return uri;
+  return uri.substr(0, hostStart) + unicode.get() + uri.substr(hostEnd);
 }
 
 }  // namespace tollaven

@@ -23,6 +23,14 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// Without its blank ends, and without one pair of double quotes around the
+// whole of it (Windows' "Copy as path" puts them there).
+std::string_view Unwrapped(std::string_view text) {
+  text = Trimmed(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Trimmed(text.substr(1, text.size() - 2));
+  return text;
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -79,12 +87,37 @@ std::string FileUri(std::string_view path) {
 }  // namespace
 
 std::string PageAddressUri(const std::string& text) {
-  const std::string_view address = Trimmed(text);
+  const std::string_view address = Unwrapped(text);
   if (address.empty()) return {};
   if (address.front() == '/') return FileUri(address);
   const std::size_t scheme = SchemeLength(address);
   if (scheme > 0 && !StartsWithPort(address.substr(scheme + 1))) return PercentEncodeInvalidUtf8(address);
   return "http://" + PercentEncodeInvalidUtf8(address);
+}
+
+std::string LocalPathHint(const std::string& text) {
+  const std::string_view address = Unwrapped(text);
+  if (address.size() >= 3 && IsAsciiLetter(address[0]) && address[1] == ':' &&
+      (address[2] == '\\' || address[2] == '/')) {
+    return "a local file needs an absolute path here, not a Windows one";
+  }
+  const std::size_t scheme = SchemeLength(address);
+  if (address.empty() || address.front() == '/' || (scheme > 0 && !StartsWithPort(address.substr(scheme + 1)))) {
+    return {};
+  }
+  constexpr const char* kRelative = "a local file needs an absolute path";
+  for (const std::string_view start : {"./", "../", ".\\", "..\\"}) {
+    if (address.starts_with(start)) return kRelative;
+  }
+  if (address == "." || address == "..") return kRelative;
+  std::string first(address.substr(0, address.find_first_of("/?#")));
+  for (char& c : first) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  static constexpr std::string_view kFileEndings[] = {".htm", ".html", ".xhtml", ".shtml", ".svg",  ".xml",
+                                                      ".txt", ".pdf",  ".php",   ".asp",   ".aspx", ".jsp"};
+  for (const std::string_view ending : kFileEndings) {
+    if (first.ends_with(ending)) return kRelative;
+  }
+  return {};
 }
 
 }  // namespace tollaven

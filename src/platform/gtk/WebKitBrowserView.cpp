@@ -66,6 +66,7 @@ void WebKitBrowserView::ConnectSignals() {
 void WebKitBrowserView::Navigate(const std::string& address) {
   loadUri_ = PageAddressUri(address);
   addressGiven_ = address;
+  localPathHint_ = LocalPathHint(address);
   // A mode change made just before reaches GDK as an event on its own X
   // connection: a round trip puts it in GDK's queue, and the main loop
   // handles queued events before this idle callback starts the page process.
@@ -95,7 +96,9 @@ void WebKitBrowserView::HideScrollBars() {
 }
 
 void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause) {
-  events_.OnNavigationError({FailedAddress(uri), cause});
+  // Until the first page has come, a failure is the given address's.
+  const bool hinted = !localPathHint_.empty() && !committed_;
+  events_.OnNavigationError({FailedAddress(uri), hinted ? cause + "; " + localPathHint_ : cause});
 }
 
 void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -108,6 +111,7 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
       browser->requestedUri_ = uri != nullptr ? uri : "";
       break;
     case WEBKIT_LOAD_COMMITTED:
+      browser->committed_ = true;
       // The old page's documents are gone, and so are their waits.
       browser->pendingFrameDocuments_.clear();
       browser->deadlines_.Forget();

@@ -6,8 +6,8 @@
 //  - the view is made with the kiosk's site data (SiteData: kept across
 //    starts, or memory only) and its media policy (MediaAutoplay: media
 //    plays by itself, with its sound);
-//  - navigate: the address read as the original browser read it (see
-//    PageAddress); the load starts on the main loop once GDK has seen any
+//  - navigate: the address read as desktop browsers read a typed address
+//    (see PageAddress); the load starts on the main loop once GDK has seen any
 //    display-mode change made before it, because the page process takes the
 //    screen's size from GDK's monitors once, when it starts;
 //  - scroll bars: a user style sheet for the top frame sets
@@ -22,7 +22,9 @@
 //    a sub-frame's document (told from images and scripts by the navigation
 //    the frame asked for), and a page or frame document with no response
 //    within kResponseTimeout (the load is stopped). Loads replaced by
-//    another one are not. Each comes with its address and a short cause.
+//    another one are not. Each comes with its address (its host as written)
+//    and a short cause; a failure of the address given that looks meant as
+//    a local file says it needs an absolute path.
 // Not yet:
 //  - an iframe whose address the engine rejects outright (it shows an empty
 //    frame and reports nothing, even to a web-process extension);
@@ -42,8 +44,9 @@
 
 namespace tollaven {
 
-// How long a document load may wait for its response, as the original
-// browser's network layer bounded its waits.
+// How long a document load may wait for its response: like common
+// browsers' network timeouts, long enough for a slow server and short
+// enough that a screen does not stay blank for minutes.
 inline constexpr std::chrono::seconds kResponseTimeout{30};
 
 class WebKitBrowserView : public BrowserView {
@@ -81,8 +84,10 @@ class WebKitBrowserView : public BrowserView {
   // loading yet; forgotten when the page itself commits a new document.
   std::unordered_multiset<std::string> pendingFrameDocuments_;
   ResponseDeadlines deadlines_;
-  std::string addressGiven_;  // as Navigate got it, for a report when it holds no address
-  std::string loadUri_;       // what Navigate will load once the main loop runs
+  std::string addressGiven_;   // as Navigate got it, for a report when it holds no address
+  std::string localPathHint_;  // added to a failure of that address (LocalPathHint)
+  bool committed_ = false;     // a page has come
+  std::string loadUri_;        // what Navigate will load once the main loop runs
   bool loadQueued_ = false;
   std::string requestedUri_;    // the current top-level load's address
   bool pageRequested_ = false;  // the current top-level load asked for more than about:blank

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "startup/Text.h"
+
 namespace tollaven {
 
 PosixProcessRuntime::PosixProcessRuntime(int argc, const char* const* argv) {
@@ -35,7 +37,7 @@ std::string ProgramFolder() {
 
 void PosixProcessRuntime::Report(const std::string& reason) {
   std::fflush(stderr);
-  const std::string line = "tollaven: " + reason + "\n";
+  const std::string line = "tollaven: " + PrintableLine(reason) + "\n";
   for (std::size_t written = 0; written < line.size();) {
     const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
     if (n <= 0) return;

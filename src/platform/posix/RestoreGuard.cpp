@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/PosixProcessRuntime.h"
+#include "startup/Text.h"
 
 extern char** environ;
 
@@ -72,7 +73,9 @@ RestoreGuard::RestoreGuard(std::string program, DisplayClaim* claim, Report repo
 
 std::string RestoreGuard::ProgramBeside() { return ProgramFolder() + "/tollaven-guard"; }
 
-void RestoreGuard::ReportOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void RestoreGuard::ReportOnStandardError(const std::string& line) {
+  std::fprintf(stderr, "%s\n", PrintableLine(line).c_str());
+}
 
 void RestoreGuard::Arm(const DevMode& mode) {
   if (armed_) return;

@@ -32,8 +32,9 @@ ModeChoice ChooseListed(const HeadState& head, const DevMode& request) {
     }
   }
   const std::optional<std::size_t> chosen = exact ? exact : nearest;
+  if (!chosen) return {ModeChoice::Kind::Absent, 0, {}};
   // A needless modeset blanks real monitors for a second or more.
-  if (!chosen || chosen == head.current) return {};
+  if (chosen == head.current) return {};
   return {ModeChoice::Kind::Listed, *chosen, {}};
 }
 
@@ -41,7 +42,7 @@ ModeChoice ChooseCustom(const HeadState& head, const DevMode& request) {
   constexpr std::uint32_t kMaxHz = std::numeric_limits<std::int32_t>::max() / 1000;
   if (request.dmPelsWidth == 0 || request.dmPelsHeight == 0 || request.dmPelsWidth > kLargestCustomSide ||
       request.dmPelsHeight > kLargestCustomSide || request.dmDisplayFrequency > kMaxHz) {
-    return {};
+    return {ModeChoice::Kind::Absent, 0, {}};
   }
   HeadMode custom;
   custom.width = static_cast<std::int32_t>(request.dmPelsWidth);

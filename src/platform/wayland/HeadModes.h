@@ -49,7 +49,8 @@ bool HasFixedModes(const HeadState& head);
 inline constexpr std::int32_t kLargestCustomSide = 16384;
 
 struct ModeChoice {
-  enum class Kind { Keep, Listed, Custom };
+  // Keep: the mode in force; Absent: no mode the head has or can take.
+  enum class Kind { Keep, Absent, Listed, Custom };
   Kind kind = Kind::Keep;
   std::size_t mode = 0;  // Listed: index into the head's modes
   HeadMode custom;       // Custom: size and refresh to ask for
@@ -59,8 +60,8 @@ struct ModeChoice {
 // head's mode of exactly that size whose rounded refresh matches (the mode in
 // force first), else the nearest refresh of that size. Custom, for a head
 // without fixed modes: that size at that refresh (0: the compositor's
-// choice). Keep: the size is not the head's, the request cannot be made, or
-// it names the mode in force.
+// choice). Keep: it names the mode in force. Absent: the size is not the
+// head's, or the request cannot be made.
 ModeChoice ChooseMode(const HeadState& head, const DevMode& request);
 
 // The record the program sees for a mode: size, rounded refresh, 32 bits

@@ -429,7 +429,11 @@ void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
     const HeadState& head = snapshot.heads[*primary];
     const ModeChoice choice = ChooseMode(head, record);
     if (choice.kind == ModeChoice::Kind::Keep) return;
-    if (beforeFirstChange_) std::exchange(beforeFirstChange_, nullptr)();
+    if (choice.kind == ModeChoice::Kind::Absent) {
+      if (hooks_.noSuchMode) hooks_.noSuchMode(record, head.inForce ? RecordOf(*head.inForce) : DevMode{});
+      return;
+    }
+    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
     if (connection_->Apply(snapshot, *primary, choice) != Outcome::Cancelled) return;
   }
 }

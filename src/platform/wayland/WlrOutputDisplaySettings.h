@@ -14,7 +14,8 @@
 //   - changing the mode by exact size and rounded refresh, else the nearest
 //     refresh of that size; a head without fixed modes (headless, nested)
 //     takes the size as a custom mode; sizes a head with fixed modes lacks,
-//     and the mode in force, change nothing;
+//     and the mode in force, change nothing, and a size the head lacks or
+//     cannot take is told to the hooks' noSuchMode;
 //   - one configuration naming every head: the primary with its new mode,
 //     every other head with the mode, position, transform and scale it
 //     reports, disabled heads disabled; it returns once the compositor has
@@ -34,10 +35,10 @@
 //     bound at version 1, which has everything used here);
 //   - a compositor that stops answering mid-call costs each call its timeout.
 
-#include <functional>
 #include <memory>
 #include <utility>
 
+#include "display/ChangeHooks.h"
 #include "display/DisplaySettings.h"
 
 namespace tollaven {
@@ -51,8 +52,9 @@ class WlrOutputDisplaySettings final : public DisplaySettings {
   WlrOutputDisplaySettings(const WlrOutputDisplaySettings&) = delete;
   WlrOutputDisplaySettings& operator=(const WlrOutputDisplaySettings&) = delete;
 
-  // Called just before the first real mode change.
-  void BeforeFirstChange(std::function<void()> callback) { beforeFirstChange_ = std::move(callback); }
+  // What it calls just before its first real change, and for a request
+  // naming a mode the display lacks.
+  void SetHooks(ChangeHooks hooks) { hooks_ = std::move(hooks); }
 
   // Whether the compositor offers output management.
   bool Available() const;
@@ -65,7 +67,7 @@ class WlrOutputDisplaySettings final : public DisplaySettings {
   struct Connection;
 
   std::unique_ptr<Connection> connection_;
-  std::function<void()> beforeFirstChange_;
+  ChangeHooks hooks_;
   bool toldUnavailable_ = false;
 };
 

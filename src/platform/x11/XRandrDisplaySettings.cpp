@@ -249,8 +249,17 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
   if (!crtc) return;
 
   const XRRModeInfo* mode = ChooseMode(*resources, *output->info, crtc->mode, record);
+  if (mode == nullptr) {
+    const XRRModeInfo* inForce = FindMode(*resources, crtc->mode);
+    if (hooks_.noSuchMode && inForce != nullptr) {
+      DevMode kept;
+      Fill(kept, *inForce, bitsPerPixel_);
+      hooks_.noSuchMode(record, kept);
+    }
+    return;
+  }
   // A needless modeset blanks real monitors for a second or more.
-  if (mode == nullptr || mode->id == crtc->mode) return;
+  if (mode->id == crtc->mode) return;
 
   int minWidth = 0;
   int minHeight = 0;
@@ -286,7 +295,7 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
                      mm(to.height));
   };
 
-  if (beforeFirstChange_) std::exchange(beforeFirstChange_, nullptr)();
+  if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
 
   // Other clients see the whole change at once, as xrandr arranges it.
   ServerGrab grab(display);

@@ -13,6 +13,7 @@
 //     the CRTC change, at the same DPI, as `xrandr --output X --mode M` does;
 //     the CRTC keeps its position, rotation and cloned outputs;
 //   - requests for the mode in force, or for sizes the output lacks, are no-ops;
+//     a size the output lacks is told to the hooks' noSuchMode;
 //     the mode in force is read from the server at each request, so a change
 //     someone else made since is undone like any other;
 //   - X errors during a change are trapped, never fatal to the process.
@@ -25,10 +26,10 @@
 //     I/O error handler still ends the process).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 
+#include "display/ChangeHooks.h"
 #include "display/DisplaySettings.h"
 
 struct _XDisplay;
@@ -41,9 +42,9 @@ class XRandrDisplaySettings final : public DisplaySettings {
   // connection every query fails and every change is ignored.
   explicit XRandrDisplaySettings(const char* displayName = nullptr);
 
-  // Called once, just before the first real mode change, whoever asks for
-  // it: a switch, or a restore after someone else changed the mode.
-  void BeforeFirstChange(std::function<void()> callback) { beforeFirstChange_ = std::move(callback); }
+  // What it calls just before its first real change, and for a request
+  // naming a mode the display lacks.
+  void SetHooks(ChangeHooks hooks) { hooks_ = std::move(hooks); }
 
   bool EnumMode(int modeNumber, DevMode& record) override;
   bool CurrentMode(DevMode& record) override;
@@ -57,7 +58,7 @@ class XRandrDisplaySettings final : public DisplaySettings {
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
   std::int16_t bitsPerPixel_ = 0;
   double mmPerPixel_ = 0.0;
-  std::function<void()> beforeFirstChange_;
+  ChangeHooks hooks_;
 };
 
 }  // namespace tollaven

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "display/DisplaySettings.h"
 
 namespace tollaven::testing {
 
-// A display with a fixed mode list that records every change request.
+// A display with a fixed mode list that records every change request and,
+// as a real adapter does, tells `noSuchMode` of a size it lacks.
 class FakeDisplaySettings : public DisplaySettings {
  public:
   struct Change {
@@ -19,6 +21,7 @@ class FakeDisplaySettings : public DisplaySettings {
   DevMode current = Mode(1280, 1024, 60);
   std::vector<Change> changes;
   int enumCalls = 0;
+  std::function<void(const DevMode& asked, const DevMode& inForce)> noSuchMode;
 
   static DevMode Mode(std::uint32_t width, std::uint32_t height, std::uint32_t hz, std::int16_t bits = 32) {
     DevMode mode;
@@ -39,7 +42,13 @@ class FakeDisplaySettings : public DisplaySettings {
     record = current;
     return true;
   }
-  void ChangeMode(const DevMode& record, unsigned flags) override { changes.push_back({record, flags}); }
+  void ChangeMode(const DevMode& record, unsigned flags) override {
+    changes.push_back({record, flags});
+    for (const DevMode& mode : modes) {
+      if (mode.dmPelsWidth == record.dmPelsWidth && mode.dmPelsHeight == record.dmPelsHeight) return;
+    }
+    if (noSuchMode) noSuchMode(record, current);
+  }
 };
 
 }  // namespace tollaven::testing
