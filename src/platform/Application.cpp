@@ -99,8 +99,7 @@ int RunApplication(int argc, const char* const* argv) {
   const std::unique_ptr<DisplaySettings> settings = parts.displaySettings(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
-  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE},
-                        parts.window);
+  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE}, parts.window);
   window.Run();
   return 0;
 }
