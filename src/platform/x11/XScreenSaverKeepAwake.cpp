@@ -49,8 +49,8 @@ XScreenSaverKeepAwake::XScreenSaverKeepAwake(const char* displayName) : display_
   }
   XScreenSaverSuspend(display, True);
   XResetScreenSaver(display);
-  WakeMonitor(display);
   holding_ = !trap.Caught();
+  WakeMonitor(display);
 }
 
 XScreenSaverKeepAwake::~XScreenSaverKeepAwake() {
