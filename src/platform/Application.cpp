@@ -99,7 +99,8 @@ int RunApplication(int argc, const char* const* argv) {
   const std::unique_ptr<DisplaySettings> settings = parts.displaySettings(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
-  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE}, parts.window);
+  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE}, parts.window,
+                        parts.keepAwake);
   window.Run();
   return 0;
 }

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "platform/posix/LockFileDisplayClaim.h"
+#include "platform/wayland/IdleInhibitKeepAwake.h"
 #include "platform/wayland/WlrOutputDisplaySettings.h"
 #include "platform/x11/XEscapeHeld.h"
 #include "platform/x11/XRandrDisplaySettings.h"
+#include "platform/x11/XScreenSaverKeepAwake.h"
 #include "platform/x11/XSelectionDisplayClaim.h"
 
 namespace tollaven {
@@ -35,13 +37,19 @@ NamedClaim WaylandLockClaim() {
           name != nullptr && *name != '\0' ? name : "wayland-0"};
 }
 
+// On X11 over a connection of its own; on Wayland the inhibitor needs the
+// window's own surface.
+std::unique_ptr<KeepAwake> ScreenSaverSuspended(GtkWindow*) { return std::make_unique<XScreenSaverKeepAwake>(); }
+
 // On Wayland no client can know whether Escape is already held when the
 // focus arrives, and the compositor places the full-screen window.
 const WindowBackend kCompositorPlaces{{}, true};
 
 const BackendParts kBackends[] = {
-    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false}},
-    {Backend::Wlroots, Make<WlrOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces},
+    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false},
+     ScreenSaverSuspended},
+    {Backend::Wlroots, Make<WlrOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
+     IdleInhibitKeepAwake::ForWindow},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "display/ChangeHooks.h"
 #include "display/DisplayClaim.h"
 #include "display/DisplaySettings.h"
+#include "display/KeepAwake.h"
 #include "platform/BackendChoice.h"
 #include "platform/gtk/GtkKioskWindow.h"
 
@@ -28,6 +29,8 @@ struct BackendParts {
   NamedClaim (*claim)();
   // What the window leaves to the backend: the key state's extras, placement.
   WindowBackend window;
+  // Keeps the display awake once the window is shown.
+  KeepAwakeFor keepAwake;
 };
 
 const BackendParts& PartsOf(Backend backend);

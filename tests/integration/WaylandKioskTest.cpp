@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/Compositor.h"
@@ -32,6 +33,10 @@ using namespace std::chrono_literals;
 constexpr const char* kUnavailable =
     "tollaven: the Wayland compositor offers no output management (wlr-output-management); "
     "the display mode stays as it is\n";
+// phoc 0.24 and weston 10 offer no idle inhibitor; the kiosk says so once.
+constexpr const char* kNoIdleInhibitor =
+    "tollaven: the Wayland compositor offers no idle inhibitor (idle-inhibit); "
+    "its own idle timeout may blank the display";
 
 // The page fills the window with one colour and tells the server its size
 // when it loads and whenever the window changes size.
@@ -104,6 +109,13 @@ class WaylandKioskTest : public testing::Test {
   }
 
   std::string LogPath() const { return folder_.Path() + "/kiosk.log"; }
+  // The kiosk's lines on standard error, less its notice that this
+  // compositor cannot be kept from blanking the display.
+  std::vector<std::string> Reasons() const {
+    std::vector<std::string> reports = KioskReports(ReadText(LogPath()));
+    std::erase(reports, std::string(kNoIdleInhibitor));
+    return reports;
+  }
   std::string Log() const { return "kiosk output:\n" + ReadText(LogPath()); }
   std::string Requests() const {
     std::string all = "requests seen:\n";
@@ -152,7 +164,7 @@ TEST_F(WaylandKioskTest, SwitchesShowsThePageFollowsTheOutputAndEscapeRestores) 
   ASSERT_EQ(harness::Run({"wtype", "-k", "Escape"}, compositor_.Env()).status, 0);
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
   EXPECT_TRUE(HeadIs(1280, 1024)) << "the head shows " << Head().width << "x" << Head().height;
-  EXPECT_EQ(ReadText(LogPath()).find("tollaven:"), std::string::npos) << Log();
+  EXPECT_TRUE(Reasons().empty()) << Log();
 }
 
 TEST_F(WaylandKioskTest, KilledKioskIsRestoredByTheWatcher) {
@@ -189,7 +201,7 @@ TEST_F(WaylandKioskTest, ASizeTheHeadCannotTakeIsSaidAndTheModeStays) {
   ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
   kiosk_->Signal(SIGTERM);
   EXPECT_EQ(kiosk_->Wait(kPatience), 128 + SIGTERM) << Log();
-  EXPECT_EQ(KioskReports(ReadText(LogPath())),
+  EXPECT_EQ(Reasons(),
             (std::vector<std::string>{"tollaven: ignoring the resolution 20000x20000: the display has no mode of that "
                                       "size; the display mode stays 1280x1024 at 60 Hz",
                                       "tollaven: stopped by SIGTERM"}));
@@ -255,7 +267,7 @@ TEST_P(WaylandWayOut, EndsWithItsStatusAndTheModeRestored) {
   EXPECT_EQ(kiosk_->Wait(kPatience), c.status) << Log();
   EXPECT_TRUE(WaitUntil([&] { return HeadIs(1280, 1024); }, 5s)) << Head().width << "x" << Head().height;
   EXPECT_GE(changes.Count(), 2) << "the kiosk did not switch and restore the display";
-  const std::vector<std::string> reports = KioskReports(ReadText(LogPath()));
+  const std::vector<std::string> reports = Reasons();
   if (c.reasonStart.empty()) {
     EXPECT_TRUE(reports.empty()) << Log();
   } else {
@@ -356,6 +368,28 @@ TEST_F(OnSway, CoversTheOutputFullScreenAndTheCompositorClosingItEndsItRestored)
   EXPECT_EQ(Output().height, 1024);
 }
 
+// sway blanks its outputs through idle clients such as swayidle: an idle
+// timeout waits for as long as the kiosk shows its page, and fires by itself
+// once the kiosk is killed.
+TEST_F(OnSway, AnIdleTimeoutWaitsWhileTheKioskRunsAndFiresOnceItIsKilled) {
+  Start({"page"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
+  const std::string trace = folder_.Path() + "/idle.trace";
+  const std::string idleLog = folder_.Path() + "/swayidle.log";
+  constexpr int kTimeout = 2;
+  Process idle({"swayidle", "-d", "-w", "timeout", std::to_string(kTimeout), "echo idle >> " + trace},
+               compositor_.Env(), idleLog);
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(idleLog).find("Register with timeout") != std::string::npos; }))
+      << ReadText(idleLog);
+  // No one at the seat for three timeouts.
+  std::this_thread::sleep_for(3 * std::chrono::seconds(kTimeout));
+  EXPECT_EQ(ReadText(trace), "") << "the compositor went idle over the page";
+
+  kiosk_->Signal(SIGKILL);
+  ASSERT_TRUE(kiosk_->Wait(10s));
+  EXPECT_TRUE(WaitUntil([&] { return !ReadText(trace).empty(); }, 15s)) << ReadText(idleLog);
+}
+
 class WithoutTheProtocol : public WaylandKioskTest {
  protected:
   WithoutTheProtocol() : WaylandKioskTest(Compositor::Kind::Weston) {}
@@ -375,6 +409,8 @@ TEST_F(WithoutTheProtocol, ThePageShowsTheDisplayStaysAndStandardErrorSaysWhyOnc
   const std::size_t first = log.find(kUnavailable);
   EXPECT_NE(first, std::string::npos) << log;
   EXPECT_EQ(log.find(kUnavailable, first + 1), std::string::npos) << "said more than once:\n" << log;
+  const std::vector<std::string> reports = KioskReports(log);
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), kNoIdleInhibitor), 1) << log;
   EXPECT_FALSE(WatcherRunning()) << "nothing changed, so nothing to watch";
 }
 

@@ -15,9 +15,10 @@ constexpr const char* kCaption = "Brisund";
 
 }  // namespace
 
-GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend)
+GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       backend_(std::move(backend)),
+      keepAwake_(keepAwake),
       browser_(kiosk_),
       keys_(window_, backend_.escapeHeldOnFocus),
       kiosk_(std::move(services), browser_, *this, keys_),
@@ -82,6 +83,7 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
   // mapped window maps it again, and would loop.
   if (!window->backend_.compositorPlaces) gtk_window_present(window->window_);
   gtk_widget_grab_focus(window->browser_.widget());
+  if (!window->awake_ && window->keepAwake_ != nullptr) window->awake_ = window->keepAwake_(window->window_);
   return FALSE;
 }
 

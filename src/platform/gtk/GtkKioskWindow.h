@@ -19,7 +19,9 @@
 //    sizes the full-screen toplevel over the output, also after a switch, so
 //    the window neither places itself nor asks to be presented;
 //  - the key state is the window's own (WindowKeyState), with the backend's
-//    query for a key already held when the focus arrives.
+//    query for a key already held when the focus arrives;
+//  - the display kept awake (the backend's KeepAwake) from the window's
+//    first map on, for the window's whole life.
 // Not yet: more than one monitor of a changed size (the primary one is covered).
 
 #include <gtk/gtk.h>
@@ -27,6 +29,7 @@
 #include <array>
 #include <memory>
 
+#include "display/KeepAwake.h"
 #include "platform/gtk/TickThread.h"
 #include "platform/gtk/WebKitBrowserView.h"
 #include "platform/gtk/WindowKeyState.h"
@@ -45,9 +48,13 @@ struct WindowBackend {
   bool compositorPlaces = false;
 };
 
+// Keeps the display awake for a window that is shown (a compositor's way
+// wants the window's own surface).
+using KeepAwakeFor = std::unique_ptr<KeepAwake> (*)(GtkWindow* shown);
+
 class GtkKioskWindow : public WindowHost {
  public:
-  GtkKioskWindow(KioskServices services, WindowBackend backend);
+  GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake);
   GtkKioskWindow(const GtkKioskWindow&) = delete;
   GtkKioskWindow& operator=(const GtkKioskWindow&) = delete;
 
@@ -73,11 +80,13 @@ class GtkKioskWindow : public WindowHost {
 
   GtkWindow* window_;
   WindowBackend backend_;
+  KeepAwakeFor keepAwake_;
   WebKitBrowserView browser_;
   WindowKeyState keys_;
   KioskWindow kiosk_;
   std::array<StopSignal, 3> stopSignals_;
   std::unique_ptr<TickThread> tick_;
+  std::unique_ptr<KeepAwake> awake_;
 };
 
 }  // namespace tollaven

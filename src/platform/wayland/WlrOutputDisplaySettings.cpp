@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wayland/HeadModes.h"
+#include "platform/wayland/Owned.h"
 #include "wlr-output-management-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -31,13 +32,6 @@ constexpr std::uint32_t kManagerVersion = 1;
 // its place in the layout (version 2 its name too).
 constexpr std::uint32_t kOutputVersion = 4;
 constexpr std::uint32_t kXdgOutputVersion = 3;
-
-template <typename T, void (*Destroy)(T*)>
-struct Destroyer {
-  void operator()(T* object) const { Destroy(object); }
-};
-template <typename T, void (*Destroy)(T*)>
-using Owned = std::unique_ptr<T, Destroyer<T, Destroy>>;
 
 void ReleaseOutput(wl_output* output) {
   if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {

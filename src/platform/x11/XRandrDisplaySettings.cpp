@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/x11/ErrorTrap.h"
 #include "platform/x11/ServerGrab.h"
 
 namespace tollaven {
@@ -28,48 +29,6 @@ using ResourcesPtr = std::unique_ptr<XRRScreenResources, XFreer<XRRFreeScreenRes
 using OutputInfoPtr = std::unique_ptr<XRROutputInfo, XFreer<XRRFreeOutputInfo>>;
 using CrtcInfoPtr = std::unique_ptr<XRRCrtcInfo, XFreer<XRRFreeCrtcInfo>>;
 using PixmapFormatsPtr = std::unique_ptr<XPixmapFormatValues, XFreer<XFree>>;
-
-// Xlib's error handler is process-wide; this records errors of the one
-// trapped connection and passes any other connection's errors on.
-struct TrapState {
-  Display* display = nullptr;
-  XErrorHandler previous = nullptr;
-  bool caught = false;
-};
-constinit TrapState trapState;
-
-int TrapError(Display* display, XErrorEvent* event) {
-  if (display == trapState.display) {
-    trapState.caught = true;
-    return 0;
-  }
-  return trapState.previous != nullptr ? trapState.previous(display, event) : 0;
-}
-
-// Installs TrapError for its lifetime. The destructor syncs first, so every
-// request made meanwhile has reached the server and reported its errors here.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    trapState = TrapState{display, nullptr, false};
-    trapState.previous = XSetErrorHandler(&TrapError);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(trapState.previous);
-    trapState = TrapState{};
-  }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-  bool Caught() const {
-    XSync(display_, False);
-    return trapState.caught;
-  }
-
- private:
-  Display* display_;
-};
 
 struct Output {
   ResourcesPtr resources;

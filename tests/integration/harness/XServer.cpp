@@ -63,7 +63,7 @@ bool Accepts(int number) {
 
 }  // namespace
 
-XServer::XServer(int width, int height, int depth) {
+XServer::XServer(int width, int height, int depth, const std::vector<std::string>& extra) {
   char logTemplate[] = "/tmp/tollaven-xvnc-XXXXXX";
   const int logFd = mkstemp(logTemplate);
   if (logFd < 0) throw std::runtime_error("cannot create the Xvnc log file");
@@ -76,19 +76,20 @@ XServer::XServer(int width, int height, int depth) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const int number = start + attempt;
     if (Exists(SocketPath(number)) || Exists(LockPath(number))) continue;
-    const std::vector<std::string> args = {"Xvnc",
-                                           DisplayName(number),
-                                           "-geometry",
-                                           geometry,
-                                           "-depth",
-                                           std::to_string(depth),
-                                           "-SecurityTypes",
-                                           "None",
-                                           "-localhost",
-                                           "-rfbport",
-                                           std::to_string(5900 + number),
-                                           "-nolisten",
-                                           "tcp"};
+    std::vector<std::string> args = {"Xvnc",
+                                     DisplayName(number),
+                                     "-geometry",
+                                     geometry,
+                                     "-depth",
+                                     std::to_string(depth),
+                                     "-SecurityTypes",
+                                     "None",
+                                     "-localhost",
+                                     "-rfbport",
+                                     std::to_string(5900 + number),
+                                     "-nolisten",
+                                     "tcp"};
+    args.insert(args.end(), extra.begin(), extra.end());
     if (TryStart(number, args)) return;
   }
   const std::string log = ReadText(logPath_);

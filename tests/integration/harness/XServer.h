@@ -13,8 +13,9 @@ namespace tollaven::harness {
 // ended, and waited for, on destruction.
 class XServer {
  public:
-  // Throws std::runtime_error when no server comes up.
-  explicit XServer(int width = 1280, int height = 1024, int depth = 24);
+  // `extra` arguments go to Xvnc as they are (e.g. "-extension", NAME to
+  // leave an extension out). Throws std::runtime_error when no server comes up.
+  explicit XServer(int width = 1280, int height = 1024, int depth = 24, const std::vector<std::string>& extra = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
