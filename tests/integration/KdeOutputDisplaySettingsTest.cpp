@@ -147,6 +147,19 @@ TEST(KdeOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
             "the display mode stays as it is\n");
 }
 
+// A Plasma session's KWin checks which clients may use its restricted
+// protocols; output management is not one of them.
+TEST(KdeOutputDisplaySettingsInAPlasmaSession, NeedsNoPermission) {
+  const Compositor kwin(Compositor::Kind::KWinChecked);
+  EXPECT_THROW(harness::PressKeyOnKwin(kwin.Socket(), 1), std::runtime_error) << "KWin checks permissions";
+  KdeOutputDisplaySettings settings(kwin.Socket().c_str());
+  ASSERT_TRUE(settings.Available());
+  EXPECT_EQ(settings.PrimaryName(), "Virtual-0");
+  DevMode record;
+  ASSERT_TRUE(settings.CurrentMode(record));
+  EXPECT_EQ(Describe(record), "1280x1024@60");
+}
+
 TEST_F(KdeOutputDisplaySettingsTest, ReadsTheDevicesAndTheOrderAsKWinAnnouncesThem) {
   const KdeOutputs announced = Read();
   KdeOutputDevices devices(Socket().c_str());

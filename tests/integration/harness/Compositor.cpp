@@ -69,6 +69,8 @@ const char* Name(Compositor::Kind kind) {
       return "Weston";
     case Compositor::Kind::KWin:
       return "KWin";
+    case Compositor::Kind::KWinChecked:
+      return "KWinChecked";
   }
   return "?";
 }
@@ -128,15 +130,16 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
                                     env, log);
       WaitUntilServing("wayland-0");
       break;
-    case Kind::KWin: {
+    case Kind::KWin:
+    case Kind::KWinChecked: {
       StartSessionBus();
       const std::string binary = runtimeDir_ + "/kwin_wayland";
       fs::copy_file("/usr/bin/kwin_wayland", binary);
       fs::create_directories(runtimeDir_ + "/config");
       env.insert(env.end(), {{"XDG_CONFIG_HOME", runtimeDir_ + "/config"},
                              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir_ + "/bus"},
-                             {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
                              {"DISPLAY", ""}});
+      if (kind == Kind::KWin) env.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
       compositor_ = std::make_unique<Process>(
           std::vector<std::string>{binary, "--virtual", "--width", std::to_string(width), "--height",
                                    std::to_string(height), "--output-count", std::to_string(outputs), "--socket",
@@ -189,7 +192,7 @@ void Compositor::WaitUntilServing(const std::string& socketName) {
         if (socket_.empty() || !Accepts(socket_)) return false;
         // The protocol's heads are there once wlr-randr can read them; KWin's
         // devices once each has its mode in force.
-        if (kind_ == Kind::KWin) return AllHaveAMode(socket_);
+        if (kind_ == Kind::KWin || kind_ == Kind::KWinChecked) return AllHaveAMode(socket_);
         return kind_ == Kind::Weston || Run({"wlr-randr"}, Env()).status == 0;
       },
       20s);
@@ -200,7 +203,7 @@ void Compositor::WaitUntilServing(const std::string& socketName) {
 
 Compositor::~Compositor() {
   // KWin takes about 2 s to end on SIGTERM and keeps nothing worth the wait.
-  if (kind_ == Kind::KWin && compositor_) compositor_->Stop(0ms);
+  if ((kind_ == Kind::KWin || kind_ == Kind::KWinChecked) && compositor_) compositor_->Stop(0ms);
   compositor_.reset();
   bus_.reset();
   xvfb_.reset();

@@ -24,10 +24,12 @@ namespace tollaven::harness {
 //    its own, without permission checks, so that the tests' clients may use
 //    org_kde_kwin_fake_input; a copy of its binary runs, since the installed
 //    one carries a file capability that containers often refuse. Each
-//    virtual output lists exactly one mode, the size it was started with.
+//    virtual output lists exactly one mode, the size it was started with;
+//  - KWinChecked: the same KWin with its permission checks, as a Plasma
+//    session runs it (no fake input, no window management for the tests).
 class Compositor {
  public:
-  enum class Kind { Phoc, Sway, Weston, KWin };
+  enum class Kind { Phoc, Sway, Weston, KWin, KWinChecked };
 
   // `outputs` headless outputs, each `width`x`height`, side by side. Throws
   // std::runtime_error when the compositor does not come up.
