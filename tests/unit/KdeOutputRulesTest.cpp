@@ -7,22 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "HeadModeValues.h"
 #include "platform/kde/OutputOrder.h"
 #include "platform/wayland/HeadModes.h"
 
 namespace tollaven {
 namespace {
 
-HeadMode Mode(int width, int height, int mhz, bool preferred = false) { return {width, height, mhz, preferred}; }
-
-DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmDisplayFrequency = hz;
-  return mode;
-}
+using values::Mode;
+using values::Request;
 
 // A 4K television as KWin lists its modes, 3840x2160 at 60 Hz in force.
 HeadState Television() {
