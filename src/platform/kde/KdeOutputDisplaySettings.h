@@ -4,10 +4,11 @@
 // DisplaySettings over KWin's output protocols (KDE Plasma on Wayland):
 // kde_output_device_v2 announces each output with its modes as objects,
 // kde_output_management_v2 applies a configuration, kde_output_order_v1
-// ranks the outputs. On a Wayland connection of its own, acting on one
-// output: the primary display of OutputOrder.h (priority 1, the first in
-// kde_output_order_v1's list; without the list, the first enabled output at
-// the layout's origin, else the first enabled output).
+// ranks the outputs. The rules over KdeOutputDevices (a Wayland connection
+// of its own), acting on one output: the primary display of OutputOrder.h
+// (priority 1, the first enabled output in kde_output_order_v1's list;
+// without the list, the first enabled output at the layout's origin, else
+// the first enabled output).
 //
 // Implemented:
 //   - the output's modes in the compositor's order, and the mode in force as
@@ -25,7 +26,9 @@
 //     cannot lose the change;
 //   - without a compositor, or one without the protocols, every query fails
 //     and every change is ignored; the first change asked for says so once
-//     on standard error.
+//     on standard error;
+//   - the modes listed are read once for each enumeration (at mode number
+//     0), so the list cannot change under it.
 // Not yet:
 //   - lasting settings across compositor restarts: KWin 5.27 keeps a
 //     configuration until it ends, after the client that made it is gone;
