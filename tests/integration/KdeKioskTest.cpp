@@ -25,6 +25,10 @@ using namespace std::chrono_literals;
 // Linux's key code of Escape, as a keyboard sends it.
 constexpr unsigned kEscapeKey = 1;
 
+constexpr const char* kNoSuchMode =
+    "tollaven: ignoring the resolution 1024x768: the display has no mode of that size; "
+    "the display mode stays 1280x1024 at 60 Hz";
+
 // The page tells the server its size when it loads.
 constexpr const char* kPage = R"(<!doctype html>
 <html><body style="margin:0;background:#0c8822">
@@ -137,12 +141,9 @@ TEST_P(KdeWayOut, EndsWithItsStatusAndLeavesTheDisplayAsItWas) {
     kiosk->Signal(c.signal);
   }
   EXPECT_EQ(kiosk->Wait(kPatience), c.status) << Log();
-  const std::vector<std::string> reports = KioskReports(ReadText(LogPath()));
-  if (c.reason.empty()) {
-    EXPECT_TRUE(reports.empty()) << Log();
-  } else {
-    EXPECT_EQ(reports, std::vector<std::string>{c.reason}) << Log();
-  }
+  std::vector<std::string> expected = {kNoSuchMode};
+  if (!c.reason.empty()) expected.push_back(c.reason);
+  EXPECT_EQ(KioskReports(ReadText(LogPath())), expected) << Log();
   EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
   EXPECT_FALSE(WatcherRunning());
 }

@@ -285,21 +285,35 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
 
 TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoConfiguration) {
   constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
-  const std::vector<DevMode> requests = {
-      ModeRequest(1280, 1024, 60),   ModeRequest(1280, 1024, 75),  ModeRequest(1280, 1024, 0),
-      ModeRequest(1024, 768, 60),    ModeRequest(1920, 1080, 60),  ModeRequest(0, 0, 0),
-      ModeRequest(kMax, kMax, kMax), ModeRequest(1024, 768, kMax),
+  struct Case {
+    DevMode request;
+    bool lacking;  // told to the hooks as a mode the display lacks
+  };
+  const std::vector<Case> cases = {
+      {ModeRequest(1280, 1024, 60), false},  {ModeRequest(1280, 1024, 75), false}, {ModeRequest(1280, 1024, 0), false},
+      {ModeRequest(1024, 768, 60), true},    {ModeRequest(1920, 1080, 60), true},  {ModeRequest(0, 0, 0), true},
+      {ModeRequest(kMax, kMax, kMax), true}, {ModeRequest(1024, 768, kMax), true},
   };
   const std::string before = Layout(Read());
   const harness::OutputChangeCounter changes(Socket());
   KdeOutputDisplaySettings settings(Socket().c_str());
   bool changing = false;
-  settings.BeforeFirstChange([&changing] { changing = true; });
-  for (const DevMode& request : requests) {
-    SCOPED_TRACE(Describe(request));
-    settings.ChangeMode(request, CDS_UPDATEREGISTRY);
+  std::vector<std::string> lacking;
+  settings.SetHooks({[&changing] { changing = true; },
+                     [&lacking](const DevMode& asked, const DevMode& inForce) {
+                       lacking.push_back(Describe(asked) + " keeps " + Describe(inForce));
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.request));
+    lacking.clear();
+    settings.ChangeMode(c.request, CDS_UPDATEREGISTRY);
     EXPECT_FALSE(changing) << "a configuration was about to be sent";
     EXPECT_EQ(Layout(Read()), before);
+    if (c.lacking) {
+      EXPECT_EQ(lacking, std::vector<std::string>{Describe(c.request) + " keeps 1280x1024@60"});
+    } else {
+      EXPECT_TRUE(lacking.empty());
+    }
   }
   EXPECT_EQ(changes.Count(), 0);
 }

@@ -56,7 +56,10 @@ TEST(KdeOutputRules, ChoosesOneOfTheOutputsOwnModesByRoundedRefreshElseTheNeares
     const char* name;
     DevMode request;
     std::optional<std::size_t> mode;  // nullopt: nothing is sent
+    ModeChoice::Kind kind = ModeChoice::Kind::Listed;
   };
+  constexpr auto kKeep = ModeChoice::Kind::Keep;      // the mode in force
+  constexpr auto kAbsent = ModeChoice::Kind::Absent;  // no mode the output has
   const std::vector<Case> cases = {
       {"size and rate", Request(1920, 1080, 50), IndexOf(1920, 1080, 50000)},
       {"of two that round alike, the first listed", Request(1920, 1080, 60), IndexOf(1920, 1080, 60000)},
@@ -69,27 +72,25 @@ TEST(KdeOutputRules, ChoosesOneOfTheOutputsOwnModesByRoundedRefreshElseTheNeares
       {"72.188 is 72", Request(800, 600, 72), IndexOf(800, 600, 72188)},
       {"59.94 is 60 where no 60 is listed", Request(640, 480, 60), IndexOf(640, 480, 59940)},
       {"another rate of the size in force", Request(3840, 2160, 30), IndexOf(3840, 2160, 30000)},
-      {"the mode in force", Request(3840, 2160, 60), std::nullopt},
-      {"the size in force, nearest is the mode in force", Request(3840, 2160, 61), std::nullopt},
-      {"a size the output lacks", Request(1234, 567, 60), std::nullopt},
-      {"a listed size turned on its side", Request(1080, 1920, 60), std::nullopt},
-      {"no size", Request(0, 0, 0), std::nullopt},
-      {"the largest numbers", Request(kMax, kMax, kMax), std::nullopt},
+      {"the mode in force", Request(3840, 2160, 60), std::nullopt, kKeep},
+      {"the size in force, nearest is the mode in force", Request(3840, 2160, 61), std::nullopt, kKeep},
+      {"a size the output lacks", Request(1234, 567, 60), std::nullopt, kAbsent},
+      {"a listed size turned on its side", Request(1080, 1920, 60), std::nullopt, kAbsent},
+      {"no size", Request(0, 0, 0), std::nullopt, kAbsent},
+      {"the largest numbers", Request(kMax, kMax, kMax), std::nullopt, kAbsent},
       {"a listed size at the largest rate", Request(1024, 768, kMax), IndexOf(1024, 768, 75029)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ModeChoice choice = ChooseListedMode(Television(), c.request);
-    if (!c.mode) {
-      EXPECT_EQ(choice.kind, ModeChoice::Kind::Keep);
-      continue;
+    ASSERT_EQ(choice.kind, c.kind);
+    if (c.mode) {
+      EXPECT_EQ(choice.mode, *c.mode);
     }
-    ASSERT_EQ(choice.kind, ModeChoice::Kind::Listed);
-    EXPECT_EQ(choice.mode, *c.mode);
   }
 }
 
-TEST(KdeOutputRules, AnOutputOfOneModeKeepsIt) {
+TEST(KdeOutputRules, AnOutputOfOneModeKeepsItOrHasNoOther) {
   // KWin's virtual and nested outputs list exactly the mode in force.
   HeadState virtualOutput;
   virtualOutput.name = "Virtual-0";
@@ -97,9 +98,11 @@ TEST(KdeOutputRules, AnOutputOfOneModeKeepsIt) {
   virtualOutput.modes = {Mode(1280, 1024, 60000)};
   virtualOutput.current = 0;
   virtualOutput.inForce = virtualOutput.modes[0];
-  for (const DevMode& request : {Request(1280, 1024, 60), Request(1280, 1024, 75), Request(1280, 1024, 0),
-                                 Request(1024, 768, 60), Request(0, 0, 0)}) {
+  for (const DevMode& request : {Request(1280, 1024, 60), Request(1280, 1024, 75), Request(1280, 1024, 0)}) {
     EXPECT_EQ(ChooseListedMode(virtualOutput, request).kind, ModeChoice::Kind::Keep);
+  }
+  for (const DevMode& request : {Request(1024, 768, 60), Request(0, 0, 0)}) {
+    EXPECT_EQ(ChooseListedMode(virtualOutput, request).kind, ModeChoice::Kind::Absent);
   }
 }
 

@@ -10,15 +10,6 @@
 #include "platform/wayland/HeadModes.h"
 
 namespace tollaven {
-namespace {
-
-std::string Describe(const HeadMode& mode) {
-  std::string text = std::to_string(mode.width) + "x" + std::to_string(mode.height);
-  if (mode.refreshMhz > 0) text += " at " + std::to_string(RecordOf(mode).dmDisplayFrequency) + " Hz";
-  return text;
-}
-
-}  // namespace
 
 KdeOutputDisplaySettings::KdeOutputDisplaySettings(const char* socket)
     : devices_(std::make_unique<KdeOutputDevices>(socket)) {}
@@ -74,13 +65,16 @@ void KdeOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!primary) return;
   const HeadState& output = outputs[*primary];
   const ModeChoice choice = ChooseListedMode(output, record);
+  const DevMode inForce = output.inForce ? RecordOf(*output.inForce) : DevMode{};
+  if (choice.kind == ModeChoice::Kind::Absent) {
+    if (hooks_.noSuchMode) hooks_.noSuchMode(record, inForce);
+    return;
+  }
   if (choice.kind != ModeChoice::Kind::Listed) return;
-  if (beforeFirstChange_) std::exchange(beforeFirstChange_, nullptr)();
-  if (devices_->SetMode(*primary, choice.mode) == KdeOutputDevices::Answer::Failed) {
-    const std::string line = "tollaven: the Wayland compositor refused the display mode " +
-                             Describe(output.modes[choice.mode]) + " on " + output.name +
-                             "; the display mode stays as it is\n";
-    std::fputs(line.c_str(), stderr);
+  if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+  // A mode it lists and will not take is, to the program, one it does not have.
+  if (devices_->SetMode(*primary, choice.mode) == KdeOutputDevices::Answer::Failed && hooks_.noSuchMode) {
+    hooks_.noSuchMode(record, inForce);
   }
 }
 

@@ -16,14 +16,14 @@
 //     hertz, 32 bits per pixel;
 //   - changing the mode to one of the output's own mode objects, by exact
 //     size and rounded refresh, else the nearest refresh of that size; a size
-//     the output lacks and the mode in force change nothing;
+//     the output lacks and the mode in force change nothing, and a size the
+//     output lacks, or a mode KWin refuses, is told to the hooks' noSuchMode;
 //   - one configuration that names the primary and its new mode only: KWin
 //     keeps every property a configuration does not name, so every other
 //     property of every output (position, scale, transform, priority, the
 //     other outputs' modes and states) stays as it is; it returns once the
 //     compositor has answered (applied, or failed: the display stays as it
-//     is, and standard error says so), within 5 s, so an immediate exit
-//     cannot lose the change;
+//     is), within 5 s, so an immediate exit cannot lose the change;
 //   - without a compositor, or one without the protocols, every query fails
 //     and every change is ignored; the first change asked for says so once
 //     on standard error;
@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/ChangeHooks.h"
 #include "display/DisplaySettings.h"
 #include "platform/wayland/HeadModes.h"
 
@@ -59,8 +60,9 @@ class KdeOutputDisplaySettings final : public DisplaySettings {
   KdeOutputDisplaySettings(const KdeOutputDisplaySettings&) = delete;
   KdeOutputDisplaySettings& operator=(const KdeOutputDisplaySettings&) = delete;
 
-  // Called just before the first real mode change.
-  void BeforeFirstChange(std::function<void()> callback) { beforeFirstChange_ = std::move(callback); }
+  // What it calls just before its first real change, and for a request
+  // naming a mode the display lacks or KWin refuses.
+  void SetHooks(ChangeHooks hooks) { hooks_ = std::move(hooks); }
 
   // Whether the compositor offers output devices and their management.
   bool Available() const;
@@ -78,7 +80,7 @@ class KdeOutputDisplaySettings final : public DisplaySettings {
   std::unique_ptr<KdeOutputDevices> devices_;
   std::vector<HeadState> outputsAtEnumeration_;
   std::optional<std::size_t> primaryAtEnumeration_;
-  std::function<void()> beforeFirstChange_;
+  ChangeHooks hooks_;
   bool toldUnavailable_ = false;
 };
 
