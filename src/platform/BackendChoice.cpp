@@ -15,6 +15,7 @@ struct BackendName {
 constexpr BackendName kBackendNames[] = {
     {Backend::X11, "x11"},
     {Backend::Wlroots, "wlroots"},
+    {Backend::Kde, "kde"},
 };
 
 constexpr const char* kArgumentPrefix = "--backend=";

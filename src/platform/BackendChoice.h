@@ -11,7 +11,7 @@
 namespace tollaven {
 
 // X11, and the Wayland compositors by the way they change display modes.
-enum class Backend { X11, Wlroots };
+enum class Backend { X11, Wlroots, Kde };
 
 using EnvironmentValue = std::function<std::optional<std::string>(const char* name)>;
 
@@ -36,6 +36,8 @@ struct WaylandBackendSign {
 // wlroots backend, which leaves the display alone and says so.
 inline constexpr WaylandBackendSign kWaylandBackendSigns[] = {
     {Backend::Wlroots, WaylandBackendSign::Where::WaylandGlobal, "zwlr_output_manager_v1"},
+    // KWin (KDE Plasma).
+    {Backend::Kde, WaylandBackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
 };
 
 // GDK_BACKEND's first entry decides between X11 and Wayland when it names

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/kde/KdeOutputDisplaySettings.h"
 #include "platform/posix/LockFileDisplayClaim.h"
 #include "platform/wayland/IdleInhibitKeepAwake.h"
 #include "platform/wayland/WlrOutputDisplaySettings.h"
@@ -49,6 +50,9 @@ const BackendParts kBackends[] = {
     {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false},
      ScreenSaverSuspended},
     {Backend::Wlroots, Make<WlrOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
+     IdleInhibitKeepAwake::ForWindow},
+    // KWin offers idle-inhibit too.
+    {Backend::Kde, Make<KdeOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
      IdleInhibitKeepAwake::ForWindow},
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/BackendChoice.h"
+#include "platform/kde/KdeOutputDisplaySettings.h"
 #include "platform/posix/RestoreGuard.h"
 #include "platform/wayland/WlrOutputDisplaySettings.h"
 #include "platform/x11/XRandrDisplaySettings.h"
@@ -26,6 +27,7 @@ std::unique_ptr<DisplaySettings> Connect() {
 constexpr WatcherBackend kWatcherBackends[] = {
     {Backend::X11, Connect<XRandrDisplaySettings>},
     {Backend::Wlroots, Connect<WlrOutputDisplaySettings>},
+    {Backend::Kde, Connect<KdeOutputDisplaySettings>},
 };
 
 }  // namespace

@@ -17,6 +17,12 @@ using Globals = std::optional<std::vector<std::string>>;
 const Globals kNoCompositor = std::nullopt;
 const Globals kWlroots = std::vector<std::string>{"wl_compositor", "wl_seat", "zwlr_output_manager_v1"};
 const Globals kWithoutOutputManagement = std::vector<std::string>{"wl_compositor", "wl_seat", "xdg_wm_base"};
+// KWin 5.27: KDE's output devices, management and order, no wlroots protocol.
+const Globals kKwin = std::vector<std::string>{"wl_compositor", "kde_output_device_v2", "kde_output_management_v2",
+                                               "kde_output_order_v1", "xdg_wm_base"};
+const Globals kKwinDevicesOnly = std::vector<std::string>{"wl_compositor", "kde_output_device_v2", "xdg_wm_base"};
+// A compositor offering both: its wlroots protocol is the one tried first.
+const Globals kBoth = std::vector<std::string>{"wl_compositor", "kde_output_management_v2", "zwlr_output_manager_v1"};
 
 TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
   struct Case {
@@ -51,6 +57,19 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
        {},
        Backend::Wlroots},
       {"a compositor without output management", waylandSession, kWithoutOutputManagement, {}, Backend::Wlroots},
+      {"a Plasma session", waylandSession, kKwin, {}, Backend::Kde},
+      {"Wayland forced on KWin",
+       {{"GDK_BACKEND", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+       kKwin,
+       {},
+       Backend::Kde},
+      {"X11 forced in a Plasma session",
+       {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
+       kKwin,
+       {},
+       Backend::X11},
+      {"KWin's devices without their management", waylandSession, kKwinDevicesOnly, {}, Backend::Wlroots},
+      {"both output managements", waylandSession, kBoth, {}, Backend::Wlroots},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,10 +89,11 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
 }
 
 TEST(BackendChoice, TheWatchersArgumentNamesTheBackendBothWays) {
-  for (const Backend backend : {Backend::X11, Backend::Wlroots}) {
+  for (const Backend backend : {Backend::X11, Backend::Wlroots, Backend::Kde}) {
     EXPECT_EQ(BackendFromArgument(BackendArgument(backend)), backend);
   }
   EXPECT_EQ(BackendArgument(Backend::X11), "--backend=x11");
+  EXPECT_EQ(BackendArgument(Backend::Kde), "--backend=kde");
   EXPECT_EQ(BackendFromArgument("1280"), std::nullopt);
   EXPECT_EQ(BackendFromArgument("--backend=broadway"), std::nullopt);
 }

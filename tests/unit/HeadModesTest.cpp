@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadModeValues.h"
 #include "platform/wayland/HeadModes.h"
 
 namespace tollaven {
@@ -12,16 +13,8 @@ namespace {
 
 using Kind = ModeChoice::Kind;
 
-HeadMode Mode(int width, int height, int mhz, bool preferred = false) { return {width, height, mhz, preferred}; }
-
-DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmDisplayFrequency = hz;
-  return mode;
-}
+using values::Mode;
+using values::Request;
 
 // A monitor's head: its modes as a real one lists them, 1920x1080@60 in force.
 HeadState Monitor() {

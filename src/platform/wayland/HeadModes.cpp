@@ -17,7 +17,9 @@ bool SameSize(const HeadMode& mode, const DevMode& request) {
          static_cast<std::uint32_t>(mode.height) == request.dmPelsHeight;
 }
 
-ModeChoice ChooseListed(const HeadState& head, const DevMode& request) {
+}  // namespace
+
+ModeChoice ChooseListedMode(const HeadState& head, const DevMode& request) {
   std::optional<std::size_t> exact;
   std::optional<std::size_t> nearest;
   double nearestDistance = 0.0;
@@ -37,6 +39,8 @@ ModeChoice ChooseListed(const HeadState& head, const DevMode& request) {
   if (chosen == head.current) return {};
   return {ModeChoice::Kind::Listed, *chosen, {}};
 }
+
+namespace {
 
 ModeChoice ChooseCustom(const HeadState& head, const DevMode& request) {
   constexpr std::uint32_t kMaxHz = std::numeric_limits<std::int32_t>::max() / 1000;
@@ -73,7 +77,7 @@ bool HasFixedModes(const HeadState& head) {
 }
 
 ModeChoice ChooseMode(const HeadState& head, const DevMode& request) {
-  return HasFixedModes(head) ? ChooseListed(head, request) : ChooseCustom(head, request);
+  return HasFixedModes(head) ? ChooseListedMode(head, request) : ChooseCustom(head, request);
 }
 
 DevMode RecordOf(const HeadMode& mode) {

@@ -64,6 +64,10 @@ struct ModeChoice {
 // head's, or the request cannot be made.
 ModeChoice ChooseMode(const HeadState& head, const DevMode& request);
 
+// The rule for a head that takes only its own modes (a monitor, every output
+// of a compositor without custom modes): Listed or Keep, as above.
+ModeChoice ChooseListedMode(const HeadState& head, const DevMode& request);
+
 // The record the program sees for a mode: size, rounded refresh, 32 bits
 // per pixel (Wayland has no depth to choose).
 DevMode RecordOf(const HeadMode& mode);

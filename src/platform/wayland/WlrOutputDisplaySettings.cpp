@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/WlrOutputDisplaySettings.h"
 
-#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/wayland/BoundedDispatch.h"
 #include "platform/wayland/HeadModes.h"
 #include "platform/wayland/Owned.h"
 #include "wlr-output-management-unstable-v1-client-protocol.h"
@@ -20,7 +19,6 @@
 namespace tollaven {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // A query's round trip; a configuration's answer may include a real modeset.
@@ -105,40 +103,7 @@ struct WlrOutputDisplaySettings::Connection {
 
   bool Usable() const { return display && wl_display_get_error(display.get()) == 0 && manager; }
 
-  bool DispatchUntil(const std::function<bool()>& done, Clock::duration timeout) {
-    wl_display* d = display.get();
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-      if (wl_display_dispatch_pending(d) < 0) return false;
-      if (done()) return true;
-      if (wl_display_prepare_read(d) != 0) continue;
-      if (wl_display_flush(d) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(d);
-        return false;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
-        wl_display_cancel_read(d);
-        return false;
-      }
-      pollfd ready{wl_display_get_fd(d), POLLIN, 0};
-      const int polled = poll(&ready, 1, static_cast<int>(left));
-      if (polled > 0) {
-        if (wl_display_read_events(d) < 0) return false;
-      } else {
-        wl_display_cancel_read(d);
-        if (polled < 0 && errno != EINTR) return false;
-      }
-    }
-  }
-
-  // A bounded wl_display_roundtrip: every event sent before it is handled.
-  bool Sync() {
-    bool done = false;
-    const Owned<wl_callback, wl_callback_destroy> callback(wl_display_sync(display.get()));
-    wl_callback_add_listener(callback.get(), &kSyncListener, &done);
-    return DispatchUntil([&done] { return done; }, kAnswerTimeout);
-  }
+  bool Sync() { return RoundTrip(display.get(), kAnswerTimeout); }
 
   Snapshot Take() const {
     Snapshot snapshot;
@@ -210,7 +175,8 @@ struct WlrOutputDisplaySettings::Connection {
       if (head.scale) zwlr_output_configuration_head_v1_set_scale(config, *head.scale);
     }
     zwlr_output_configuration_v1_apply(configuration.get());
-    const bool answered = DispatchUntil([&outcome] { return outcome.has_value(); }, kApplyTimeout);
+    const bool answered = DispatchUntil(
+        display.get(), [&outcome] { return outcome.has_value(); }, kApplyTimeout);
     configured.clear();
     configuration.reset();
     wl_display_flush(display.get());
@@ -344,7 +310,7 @@ struct WlrOutputDisplaySettings::Connection {
   static void OnPlacementDone(void*, zxdg_output_v1*) {}
   static void OnPlacementDescription(void*, zxdg_output_v1*, const char*) {}
 
-  // Configurations and round trips.
+  // Configurations.
   static void OnSucceeded(void* data, zwlr_output_configuration_v1*) {
     *static_cast<std::optional<Outcome>*>(data) = Outcome::Succeeded;
   }
@@ -354,7 +320,6 @@ struct WlrOutputDisplaySettings::Connection {
   static void OnCancelled(void* data, zwlr_output_configuration_v1*) {
     *static_cast<std::optional<Outcome>*>(data) = Outcome::Cancelled;
   }
-  static void OnSyncDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
 
   static constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
   static constexpr zwlr_output_manager_v1_listener kManagerListener{OnHead, OnDone, OnManagerFinished};
@@ -367,7 +332,6 @@ struct WlrOutputDisplaySettings::Connection {
   static constexpr zxdg_output_v1_listener kPlacementListener{OnLogicalPosition, OnLogicalSize, OnPlacementDone,
                                                               OnPlacementName, OnPlacementDescription};
   static constexpr zwlr_output_configuration_v1_listener kConfigurationListener{OnSucceeded, OnFailed, OnCancelled};
-  static constexpr wl_callback_listener kSyncListener{OnSyncDone};
 };
 
 WlrOutputDisplaySettings::WlrOutputDisplaySettings(const char* socket)

@@ -7,12 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "harness/KdeOutputs.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
 
@@ -45,6 +47,16 @@ std::string FindSocket(const std::string& folder) {
   return {};
 }
 
+bool AllHaveAMode(const std::string& socket) {
+  try {
+    const KdeOutputs outputs = ReadKdeOutputs(socket);
+    return std::all_of(outputs.devices.begin(), outputs.devices.end(),
+                       [](const KdeDevice& device) { return device.enabled && device.current >= 0; });
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 const char* Name(Compositor::Kind kind) {
@@ -55,6 +67,10 @@ const char* Name(Compositor::Kind kind) {
       return "Sway";
     case Compositor::Kind::Weston:
       return "Weston";
+    case Compositor::Kind::KWin:
+      return "KWin";
+    case Compositor::Kind::KWinChecked:
+      return "KWinChecked";
   }
   return "?";
 }
@@ -114,6 +130,34 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
                                     env, log);
       WaitUntilServing("wayland-0");
       break;
+    case Kind::KWin:
+    case Kind::KWinChecked: {
+      StartSessionBus();
+      const std::string binary = runtimeDir_ + "/kwin_wayland";
+      fs::copy_file("/usr/bin/kwin_wayland", binary);
+      fs::create_directories(runtimeDir_ + "/config");
+      env.insert(env.end(), {{"XDG_CONFIG_HOME", runtimeDir_ + "/config"},
+                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir_ + "/bus"},
+                             {"DISPLAY", ""}});
+      if (kind == Kind::KWin) env.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
+      compositor_ = std::make_unique<Process>(
+          std::vector<std::string>{binary, "--virtual", "--width", std::to_string(width), "--height",
+                                   std::to_string(height), "--output-count", std::to_string(outputs), "--socket",
+                                   "wayland-0", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"},
+          env, log);
+      WaitUntilServing("wayland-0");
+      break;
+    }
+  }
+}
+
+void Compositor::StartSessionBus() {
+  const std::string socket = runtimeDir_ + "/bus";
+  bus_ = std::make_unique<Process>(
+      std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
+      Environment{}, runtimeDir_ + "/bus.log");
+  if (!WaitUntil([&] { return Accepts(socket) || bus_->Wait(0ms).has_value(); }, 15s) || !Accepts(socket)) {
+    throw std::runtime_error("no session bus came up:\n" + ReadText(runtimeDir_ + "/bus.log"));
   }
 }
 
@@ -146,7 +190,9 @@ void Compositor::WaitUntilServing(const std::string& socketName) {
         if (compositor_->Wait(0ms)) return true;
         socket_ = socketName.empty() ? FindSocket(runtimeDir_) : runtimeDir_ + "/" + socketName;
         if (socket_.empty() || !Accepts(socket_)) return false;
-        // The protocol's heads are there once wlr-randr can read them.
+        // The protocol's heads are there once wlr-randr can read them; KWin's
+        // devices once each has its mode in force.
+        if (kind_ == Kind::KWin || kind_ == Kind::KWinChecked) return AllHaveAMode(socket_);
         return kind_ == Kind::Weston || Run({"wlr-randr"}, Env()).status == 0;
       },
       20s);
@@ -156,7 +202,10 @@ void Compositor::WaitUntilServing(const std::string& socketName) {
 }
 
 Compositor::~Compositor() {
+  // KWin takes about 2 s to end on SIGTERM and keeps nothing worth the wait.
+  if ((kind_ == Kind::KWin || kind_ == Kind::KWinChecked) && compositor_) compositor_->Stop(0ms);
   compositor_.reset();
+  bus_.reset();
   xvfb_.reset();
   std::error_code ignored;
   fs::remove_all(runtimeDir_, ignored);

@@ -18,10 +18,18 @@ namespace tollaven::harness {
 //    tests run as root it runs as the unprivileged user tollaven-test (made
 //    by scripts/install-deps) in a runtime folder that user owns; clients
 //    (the tests, as root) reach its socket all the same;
-//  - Weston: weston 10 headless, a compositor without the protocol.
+//  - Weston: weston 10 headless, a compositor without the protocol;
+//  - KWin: KWin 5.27's virtual backend (kde_output_device_v2 and
+//    kde_output_management_v2, no wlr-output-management) on a session bus of
+//    its own, without permission checks, so that the tests' clients may use
+//    org_kde_kwin_fake_input; a copy of its binary runs, since the installed
+//    one carries a file capability that containers often refuse. Each
+//    virtual output lists exactly one mode, the size it was started with;
+//  - KWinChecked: the same KWin with its permission checks, as a Plasma
+//    session runs it (no fake input, no window management for the tests).
 class Compositor {
  public:
-  enum class Kind { Phoc, Sway, Weston };
+  enum class Kind { Phoc, Sway, Weston, KWin, KWinChecked };
 
   // `outputs` headless outputs, each `width`x`height`, side by side. Throws
   // std::runtime_error when the compositor does not come up.
@@ -40,9 +48,12 @@ class Compositor {
   std::string SwaySocket() const;
   // What the compositor has said so far.
   std::string Log() const;
+  // The compositor's process, to stop and continue it.
+  pid_t Pid() const { return compositor_->Pid(); }
 
  private:
   void StartXvfb();
+  void StartSessionBus();
   void WaitUntilServing(const std::string& socketName);
 
   Kind kind_;
@@ -50,6 +61,7 @@ class Compositor {
   std::string socket_;
   std::string display_;  // Xvfb's, for phoc's keyboard
   std::unique_ptr<Process> xvfb_;
+  std::unique_ptr<Process> bus_;
   std::unique_ptr<Process> compositor_;
 };
 

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/Compositor.h"
+#include "harness/HttpServer.h"
+#include "harness/KdeOutputs.h"
+#include "harness/KioskFolder.h"
+#include "harness/KwinWindows.h"
+#include "harness/Process.h"
+#include "harness/Text.h"
+#include "harness/Waits.h"
+
+namespace tollaven::harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Linux's key code of Escape, as a keyboard sends it.
+constexpr unsigned kEscapeKey = 1;
+
+constexpr const char* kNoSuchMode =
+    "tollaven: ignoring the resolution 1024x768: the display has no mode of that size; "
+    "the display mode stays 1280x1024 at 60 Hz";
+
+// The page tells the server its size when it loads.
+constexpr const char* kPage = R"(<!doctype html>
+<html><body style="margin:0;background:#0c8822">
+<script>
+addEventListener('load', () => fetch('/size?w=' + innerWidth + '&h=' + innerHeight).catch(() => {}));
+</script>
+</body></html>)";
+
+std::string Layout(const KdeOutputs& outputs) {
+  std::string text;
+  for (const KdeDevice& device : outputs.devices) {
+    text += device.name + (device.enabled ? " on" : " off") + " mode " + std::to_string(device.current) + " at " +
+            std::to_string(device.x) + "," + std::to_string(device.y) + " scale " + std::to_string(device.scale) +
+            " transform " + std::to_string(device.transform) + "\n";
+  }
+  return text;
+}
+
+// The whole program on KWin 5.27's virtual output (1280x1024, its one mode).
+// One KWin for the file: each kiosk ends before the next test starts. A
+// change of size cannot be made here (the output lists one mode), so these
+// tests show the kiosk on KWin, its ways out and its claim, with the display
+// left as it was.
+class KdeKioskTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin); }
+  static void TearDownTestSuite() {
+    delete kwin_;
+    kwin_ = nullptr;
+  }
+
+  KdeKioskTest() {
+    server_.Set("/page", {200, kPage});
+    server_.Set("/size", {200, "", "text/plain"});
+    folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
+  }
+
+  Environment KioskEnv() const { return folder_.WaylandEnv(kwin_->Env()); }
+  std::string LogPath(int kiosk = 1) const { return folder_.Path() + "/kiosk" + std::to_string(kiosk) + ".log"; }
+  std::string Log(int kiosk = 1) const { return "kiosk output:\n" + ReadText(LogPath(kiosk)); }
+  std::unique_ptr<Process> Start(const std::vector<std::string>& arguments, int kiosk = 1) const {
+    return std::make_unique<Process>(folder_.Command(arguments), KioskEnv(), LogPath(kiosk));
+  }
+
+  bool PageSees(int width, int height) const {
+    return server_.WaitFor("/size?w=" + std::to_string(width) + "&h=" + std::to_string(height), kPatience).has_value();
+  }
+  // The kiosk's window, once KWin has it active.
+  std::optional<KwinWindow> ActiveKiosk() const {
+    std::optional<KwinWindow> found;
+    WaitUntil([&] {
+      for (const KwinWindow& window : KwinWindows(kwin_->Socket())) {
+        if (window.title == "Brisund" && window.active) found = window;
+      }
+      return found.has_value();
+    });
+    return found;
+  }
+  bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
+
+  static Compositor* kwin_;
+  HttpServer server_;
+  KioskFolder folder_;
+};
+
+Compositor* KdeKioskTest::kwin_ = nullptr;
+
+TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero) {
+  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const auto kiosk = Start({"page", "-resolution", "1280x1024"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Log();
+  const auto window = ActiveKiosk();
+  ASSERT_TRUE(window) << Log();
+  EXPECT_TRUE(window->fullScreen);
+  EXPECT_EQ(window->x, 0);
+  EXPECT_EQ(window->y, 0);
+  EXPECT_EQ(window->width, 1280);
+  EXPECT_EQ(window->height, 1024);
+
+  PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
+  EXPECT_EQ(kiosk->Wait(kPatience), 0) << Log();
+  EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
+  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_FALSE(WatcherRunning()) << "the mode in force was asked for: nothing changed, nothing to watch";
+}
+
+// Every way out ends as on the other backends: its status and its line; the
+// display is as it was, and nothing of the kiosk is left running.
+struct KdeEndingCase {
+  const char* name;
+  int signal;  // 0: Escape
+  int status;
+  std::string reason;  // the line on standard error; empty for none
+};
+
+void PrintTo(const KdeEndingCase& c, std::ostream* out) { *out << c.name; }
+
+class KdeWayOut : public KdeKioskTest, public testing::WithParamInterface<KdeEndingCase> {};
+
+TEST_P(KdeWayOut, EndsWithItsStatusAndLeavesTheDisplayAsItWas) {
+  const KdeEndingCase& c = GetParam();
+  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  // A size the output lacks: the display stays as it is and the site shows.
+  const auto kiosk = Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Log();
+  ASSERT_TRUE(ActiveKiosk()) << Log();
+  if (c.signal == 0) {
+    PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
+  } else {
+    kiosk->Signal(c.signal);
+  }
+  EXPECT_EQ(kiosk->Wait(kPatience), c.status) << Log();
+  std::vector<std::string> expected = {kNoSuchMode};
+  if (!c.reason.empty()) expected.push_back(c.reason);
+  EXPECT_EQ(KioskReports(ReadText(LogPath())), expected) << Log();
+  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_FALSE(WatcherRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(, KdeWayOut,
+                         testing::Values(KdeEndingCase{"Escape", 0, 0, ""},
+                                         KdeEndingCase{"SIGTERM", SIGTERM, 128 + SIGTERM,
+                                                       "tollaven: stopped by SIGTERM"},
+                                         KdeEndingCase{"SIGKILL", SIGKILL, 128 + SIGKILL, ""}),
+                         [](const testing::TestParamInfo<KdeEndingCase>& p) { return std::string(p.param.name); });
+
+TEST_F(KdeKioskTest, ASecondKioskEndsAtOnceAndLeavesTheFirstAlone) {
+  const auto first = Start({"page"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Log();
+  const auto second = Start({"page", "-resolution", "1280x1024"}, 2);
+  EXPECT_EQ(second->Wait(kPatience), 4) << Log(2);
+  EXPECT_EQ(KioskReports(ReadText(LogPath(2))),
+            std::vector<std::string>{"tollaven: another kiosk is running on display " + kwin_->Socket()});
+  EXPECT_EQ(first->Wait(0ms), std::nullopt) << "the first kiosk runs on\n" << Log();
+  ASSERT_TRUE(ActiveKiosk());
+  PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
+  EXPECT_EQ(first->Wait(kPatience), 0) << Log();
+}
+
+// The watcher opens the display over KWin's protocols: it reads the mode in
+// force and says it is ready, and once the program's pipe closes it applies
+// the recorded mode (here the one in force: nothing changes) and ends.
+TEST_F(KdeKioskTest, TheWatcherConnectsOverKWinsProtocolsAndEndsWhenTheProgramHasGone) {
+  const std::string guard = folder_.Path() + "/tollaven-guard";
+  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const RunResult watched = harness::Run({guard, "--backend=kde", "1280", "1024", "60"}, kwin_->Env());
+  EXPECT_EQ(watched.status, 0) << watched.err;
+  EXPECT_EQ(watched.out, std::string(1, '\1')) << "the ready byte";
+  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+
+  // On a compositor without KWin's protocols it cannot start.
+  const Compositor weston(Compositor::Kind::Weston);
+  const RunResult refused = harness::Run({guard, "--backend=kde", "1280", "1024", "60"}, weston.Env());
+  EXPECT_NE(refused.status, 0);
+  EXPECT_EQ(refused.out, "");
+}
+
+}  // namespace
+}  // namespace tollaven::harness

@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/DevMode.h"
+#include "harness/Compositor.h"
+#include "harness/KdeOutputs.h"
+#include "harness/ModeRequest.h"
+#include "harness/Text.h"
+#include "harness/WaylandOutputs.h"
+#include "platform/kde/KdeOutputDevices.h"
+#include "platform/kde/KdeOutputDisplaySettings.h"
+
+namespace tollaven {
+namespace {
+
+using harness::Compositor;
+using harness::KdeAnswer;
+using harness::KdeDevice;
+using harness::KdeOutputChange;
+using harness::KdeOutputs;
+using harness::ModeRequest;
+using namespace std::chrono_literals;
+
+std::string Describe(const DevMode& mode) {
+  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
+         std::to_string(mode.dmDisplayFrequency);
+}
+
+// Everything a configuration could change, output by output, and the order.
+std::string Layout(const KdeOutputs& outputs) {
+  std::ostringstream text;
+  for (const KdeDevice& device : outputs.devices) {
+    text << device.name << (device.enabled ? " on" : " off") << " mode " << device.current << " of "
+         << device.modes.size() << " at " << device.x << "," << device.y << " scale " << device.scale << " transform "
+         << device.transform << "\n";
+  }
+  text << "order:";
+  for (const std::string& name : outputs.order) text << " " << name;
+  return text.str();
+}
+
+struct Traced {
+  int status = -1;
+  std::string trace;
+};
+
+// The requests a client sends, as libwayland writes them (WAYLAND_DEBUG),
+// and the events it gets: `body` runs in a child process of its own and
+// returns its exit status.
+Traced WaylandTraceOf(const std::function<int()>& body) {
+  const std::string path = (std::filesystem::temp_directory_path() / "tollaven-kde-trace-XXXXXX").string();
+  std::string name = path;
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("cannot create a trace file");
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fd, STDERR_FILENO);
+    setenv("WAYLAND_DEBUG", "client", 1);
+    _exit(body());
+  }
+  close(fd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Traced traced{WIFEXITED(status) ? WEXITSTATUS(status) : -1, harness::ReadText(name)};
+  std::filesystem::remove(name);
+  return traced;
+}
+
+// KWin 5.27's virtual outputs, two of them side by side, Virtual-0 and
+// Virtual-1, each listing exactly one mode, 1280x1024 at 60 Hz. One KWin for
+// the whole file: each test starts from the layout it was started with.
+class KdeOutputDisplaySettingsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin, 2); }
+  static void TearDownTestSuite() {
+    delete kwin_;
+    kwin_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(Configure({{.name = "Virtual-0",
+                          .enabled = true,
+                          .position = std::pair{0, 0},
+                          .scale = 1.0,
+                          .transform = 0,
+                          .priority = 1},
+                         {.name = "Virtual-1",
+                          .enabled = true,
+                          .position = std::pair{1280, 0},
+                          .scale = 1.0,
+                          .transform = 0,
+                          .priority = 2}}),
+              KdeAnswer::Applied);
+  }
+
+  static const std::string& Socket() { return kwin_->Socket(); }
+  static KdeOutputs Read() { return harness::ReadKdeOutputs(Socket()); }
+  static KdeAnswer Configure(const std::vector<KdeOutputChange>& changes) {
+    return harness::ConfigureKdeOutputs(Socket(), changes);
+  }
+
+  static Compositor* kwin_;
+};
+
+Compositor* KdeOutputDisplaySettingsTest::kwin_ = nullptr;
+
+TEST(KdeOutputDisplaySettingsWithoutCompositor, ReportsNothingAndChangesNothing) {
+  KdeOutputDisplaySettings settings("/nonexistent/wayland-0");
+  DevMode record;
+  EXPECT_FALSE(settings.Available());
+  EXPECT_FALSE(settings.CurrentMode(record));
+  EXPECT_FALSE(settings.EnumMode(0, record));
+  EXPECT_EQ(settings.PrimaryName(), "");
+  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+}
+
+TEST(KdeOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
+  const Compositor weston(Compositor::Kind::Weston);
+  KdeOutputDisplaySettings settings(weston.Socket().c_str());
+  DevMode record;
+  EXPECT_FALSE(settings.Available());
+  EXPECT_FALSE(settings.CurrentMode(record));
+  testing::internal::CaptureStderr();
+  settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
+  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
+            "the display mode stays as it is\n");
+}
+
+// A Plasma session's KWin checks which clients may use its restricted
+// protocols; output management is not one of them.
+TEST(KdeOutputDisplaySettingsInAPlasmaSession, NeedsNoPermission) {
+  const Compositor kwin(Compositor::Kind::KWinChecked);
+  EXPECT_THROW(harness::PressKeyOnKwin(kwin.Socket(), 1), std::runtime_error) << "KWin checks permissions";
+  KdeOutputDisplaySettings settings(kwin.Socket().c_str());
+  ASSERT_TRUE(settings.Available());
+  EXPECT_EQ(settings.PrimaryName(), "Virtual-0");
+  DevMode record;
+  ASSERT_TRUE(settings.CurrentMode(record));
+  EXPECT_EQ(Describe(record), "1280x1024@60");
+}
+
+TEST_F(KdeOutputDisplaySettingsTest, ReadsTheDevicesAndTheOrderAsKWinAnnouncesThem) {
+  const KdeOutputs announced = Read();
+  KdeOutputDevices devices(Socket().c_str());
+  ASSERT_TRUE(devices.Usable());
+  const std::vector<HeadState> outputs = devices.Outputs();
+  ASSERT_EQ(outputs.size(), announced.devices.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const KdeDevice& device = announced.devices[i];
+    SCOPED_TRACE(device.name);
+    EXPECT_EQ(outputs[i].name, device.name);
+    EXPECT_EQ(outputs[i].enabled, device.enabled);
+    ASSERT_EQ(outputs[i].modes.size(), device.modes.size());
+    for (std::size_t m = 0; m < device.modes.size(); ++m) {
+      EXPECT_EQ(outputs[i].modes[m].width, device.modes[m].width);
+      EXPECT_EQ(outputs[i].modes[m].height, device.modes[m].height);
+      EXPECT_EQ(outputs[i].modes[m].refreshMhz, device.modes[m].refreshMhz);
+    }
+    ASSERT_TRUE(outputs[i].current);
+    EXPECT_EQ(static_cast<int>(*outputs[i].current), device.current);
+    EXPECT_EQ(outputs[i].position, (std::pair{device.x, device.y}));
+  }
+  EXPECT_EQ(devices.Order(), announced.order);
+  EXPECT_EQ(devices.Order(), (std::vector<std::string>{"Virtual-0", "Virtual-1"}));
+}
+
+TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPriority) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<KdeOutputChange>> configurations;  // applied in turn
+    const char* primary;
+  };
+  const std::vector<Case> cases = {
+      {"as started", {}, "Virtual-0"},
+      {"priorities swapped",
+       {{{.name = "Virtual-0", .priority = 2}, {.name = "Virtual-1", .priority = 1}}},
+       "Virtual-1"},
+      {"swapped and placed left of the other: the place does not decide",
+       {{{.name = "Virtual-0", .position = std::pair{1280, 0}, .priority = 2},
+         {.name = "Virtual-1", .position = std::pair{0, 0}, .priority = 1}},
+        {{.name = "Virtual-1", .position = std::pair{1280, 0}}, {.name = "Virtual-0", .position = std::pair{0, 0}}}},
+       "Virtual-1"},
+      // KWin 5.27 still names a disabled output first in its order.
+      {"the output of priority 1 disabled",
+       {{{.name = "Virtual-0", .priority = 2}, {.name = "Virtual-1", .priority = 1}},
+        {{.name = "Virtual-1", .enabled = false}}},
+       "Virtual-0"},
+  };
+  // One adapter for every case: it reads KWin again at each call.
+  KdeOutputDisplaySettings settings(Socket().c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const auto& configuration : c.configurations) ASSERT_EQ(Configure(configuration), KdeAnswer::Applied);
+    EXPECT_EQ(settings.PrimaryName(), c.primary) << Layout(Read());
+    DevMode record;
+    ASSERT_TRUE(settings.CurrentMode(record));
+    EXPECT_EQ(Describe(record), "1280x1024@60");
+    EXPECT_EQ(record.dmBitsPerPel, 32);
+    DevMode listed;
+    ASSERT_TRUE(settings.EnumMode(0, listed));
+    EXPECT_EQ(Describe(listed), "1280x1024@60");
+    EXPECT_FALSE(settings.EnumMode(1, listed)) << "each virtual output lists one mode";
+  }
+}
+
+// A switch on this machine never gets as far as a configuration: each
+// virtual output lists one mode, which is in force. So the one configuration
+// a switch sends is sent here directly, the primary taking its own mode, as
+// a switch to another of its modes would send it.
+TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndNothingElseChanges) {
+  // The other output in a state of its own, and the primary second in place.
+  ASSERT_EQ(
+      Configure({{.name = "Virtual-0", .position = std::pair{1280, 0}, .priority = 2},
+                 {.name = "Virtual-1", .position = std::pair{0, 0}, .scale = 2.0, .transform = 1, .priority = 1}}),
+      KdeAnswer::Applied);
+  ASSERT_EQ(Configure({{.name = "Virtual-0", .position = std::pair{640, 0}}}), KdeAnswer::Applied);
+  const std::string before = Layout(Read());
+
+  const Traced traced = WaylandTraceOf([] {
+    KdeOutputDevices devices(Socket().c_str());
+    const std::vector<HeadState> outputs = devices.Outputs();
+    const auto primary = std::find_if(outputs.begin(), outputs.end(),
+                                      [](const HeadState& output) { return output.name == "Virtual-1"; });
+    if (primary == outputs.end()) return 2;
+    const auto answer = devices.SetMode(static_cast<std::size_t>(primary - outputs.begin()), 0);
+    return answer == KdeOutputDevices::Answer::Applied ? 0 : 3;
+  });
+  const std::string& trace = traced.trace;
+  EXPECT_EQ(traced.status, 0) << "not applied\n" << trace;
+  EXPECT_EQ(Layout(Read()), before) << "every property of every output stays as it was";
+
+  // Which device is Virtual-1, and which mode objects are its own.
+  const std::regex named(R"re(kde_output_device_v2@(\d+)\.name\("([^"]*)"\))re");
+  const std::regex announcedMode(R"re(kde_output_device_v2@(\d+)\.mode\(new id kde_output_device_mode_v2@(\d+)\))re");
+  std::map<std::string, std::string> deviceNames;
+  std::map<std::string, std::string> modeOwners;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), named); it != std::sregex_iterator(); ++it) {
+    deviceNames[(*it)[1]] = (*it)[2];
+  }
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), announcedMode); it != std::sregex_iterator(); ++it) {
+    modeOwners[(*it)[2]] = (*it)[1];
+  }
+  // Every request made of a configuration, in order.
+  const std::regex request(R"re(-> kde_output_configuration_v2@\d+\.(\w+)\(([^)]*)\))re");
+  std::vector<std::string> requests;
+  std::string device;
+  std::string mode;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), request); it != std::sregex_iterator(); ++it) {
+    requests.push_back((*it)[1]);
+    std::smatch objects;
+    const std::string arguments = (*it)[2];
+    if ((*it)[1] == "mode" &&
+        std::regex_search(arguments, objects,
+                          std::regex(R"re(kde_output_device_v2@(\d+), kde_output_device_mode_v2@(\d+))re"))) {
+      device = objects[1];
+      mode = objects[2];
+    }
+  }
+  EXPECT_EQ(requests, (std::vector<std::string>{"mode", "apply", "destroy"})) << trace;
+  EXPECT_EQ(deviceNames[device], "Virtual-1") << trace;
+  EXPECT_EQ(modeOwners[mode], device) << "the mode object is the primary's own\n" << trace;
+}
+
+TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoConfiguration) {
+  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+  struct Case {
+    DevMode request;
+    bool lacking;  // told to the hooks as a mode the display lacks
+  };
+  const std::vector<Case> cases = {
+      {ModeRequest(1280, 1024, 60), false},  {ModeRequest(1280, 1024, 75), false}, {ModeRequest(1280, 1024, 0), false},
+      {ModeRequest(1024, 768, 60), true},    {ModeRequest(1920, 1080, 60), true},  {ModeRequest(0, 0, 0), true},
+      {ModeRequest(kMax, kMax, kMax), true}, {ModeRequest(1024, 768, kMax), true},
+  };
+  const std::string before = Layout(Read());
+  const harness::OutputChangeCounter changes(Socket());
+  KdeOutputDisplaySettings settings(Socket().c_str());
+  bool changing = false;
+  std::vector<std::string> lacking;
+  settings.SetHooks({[&changing] { changing = true; },
+                     [&lacking](const DevMode& asked, const DevMode& inForce) {
+                       lacking.push_back(Describe(asked) + " keeps " + Describe(inForce));
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.request));
+    lacking.clear();
+    settings.ChangeMode(c.request, CDS_UPDATEREGISTRY);
+    EXPECT_FALSE(changing) << "a configuration was about to be sent";
+    EXPECT_EQ(Layout(Read()), before);
+    if (c.lacking) {
+      EXPECT_EQ(lacking, std::vector<std::string>{Describe(c.request) + " keeps 1280x1024@60"});
+    } else {
+      EXPECT_TRUE(lacking.empty());
+    }
+  }
+  EXPECT_EQ(changes.Count(), 0);
+}
+
+// A compositor that stops answering costs each call its bound, and the
+// program goes on.
+TEST_F(KdeOutputDisplaySettingsTest, AStoppedCompositorCostsACallItsBoundOnly) {
+  KdeOutputDisplaySettings settings(Socket().c_str());
+  ASSERT_TRUE(settings.Available());
+  ASSERT_EQ(kill(kwin_->Pid(), SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  DevMode record;
+  const bool read = settings.CurrentMode(record);
+  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(kill(kwin_->Pid(), SIGCONT), 0);
+  EXPECT_FALSE(read);
+  EXPECT_LT(took, 15s);
+  ASSERT_TRUE(settings.CurrentMode(record)) << "the connection holds once the compositor answers again";
+  EXPECT_EQ(Describe(record), "1280x1024@60");
+}
+
+}  // namespace
+}  // namespace tollaven
