@@ -2,6 +2,7 @@
 #include "window/PageRequests.h"
 
 #include <string_view>
+#include <utility>
 
 #include "startup/Text.h"
 
@@ -46,29 +47,23 @@ std::string RefusalLine(const Refusal& refusal) {
 }
 
 std::string ScriptDialogLine(const ScriptDialogShown& dialog) {
-  std::string what;
-  std::string answer;
-  switch (dialog.kind) {
-    case ScriptDialogKind::Alert:
-      what = "alert";
-      answer = "closed";
-      break;
-    case ScriptDialogKind::Confirm:
-      what = "confirm";
-      answer = "Cancel";
-      break;
-    case ScriptDialogKind::Prompt:
-      what = "prompt";
-      answer = "no text";
-      break;
-    case ScriptDialogKind::LeavePage:
-      what = "leave-page question";
-      answer = "stays";
-      break;
-  }
+  // The dialog's name, and how it ends unanswered.
+  const auto [what, answer] = [&]() -> std::pair<const char*, const char*> {
+    switch (dialog.kind) {
+      case ScriptDialogKind::Alert:
+        return {"alert", "closed"};
+      case ScriptDialogKind::Confirm:
+        return {"confirm", "Cancel"};
+      case ScriptDialogKind::Prompt:
+        return {"prompt", "no text"};
+      case ScriptDialogKind::LeavePage:
+        return {"leave-page question", "stays"};
+    }
+    return {"dialog", "closed"};
+  }();
   const std::string message = OneLine(dialog.message);
-  return what + " on " + OneLine(dialog.page) + " (" + answer + " after " + Seconds(dialog.bound) + " unanswered)" +
-         (message.empty() ? "" : ": " + message);
+  return std::string(what) + " on " + OneLine(dialog.page) + " (" + answer + " after " + Seconds(dialog.bound) +
+         " unanswered)" + (message.empty() ? "" : ": " + message);
 }
 
 DialogTimeout DialogTimeoutFrom(const char* text) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "harness/PrintServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "harness/HttpServer.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
 
@@ -50,18 +49,11 @@ PrintServer::PrintServer(bool receiptIsDefault) {
   socket_ = folder_ + "/cups.sock";
   WriteConfiguration(folder_, socket_);
 
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0) throw std::runtime_error("cannot create a socket");
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || listen(listener_, 8) != 0) {
+  listener_ = BindLoopback(port_);
+  if (listen(listener_, 8) != 0) {
     close(listener_);
     throw std::runtime_error("cannot listen for print jobs on 127.0.0.1");
   }
-  port_ = ntohs(address.sin_port);
 
   scheduler_ =
       std::make_unique<Process>(std::vector<std::string>{"/usr/sbin/cupsd", "-f", "-c", folder_ + "/cupsd.conf", "-s",
