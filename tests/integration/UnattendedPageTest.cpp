@@ -185,7 +185,8 @@ TEST_F(UnattendedPage, NoFileChooserOpensAndNoDownloadIsWritten) {
        refusedDownload + server.Url("/attachment")},
       {"file made by the page's script", script,
        Box("button", script,
-           "onclick=\"const a = document.createElement('a'); a.href = window.URL.createObjectURL(new Blob(['MARKER-blob']));"
+           "onclick=\"const a = document.createElement('a'); a.href = window.URL.createObjectURL(new "
+           "Blob(['MARKER-blob']));"
            " a.download = 'made.txt'; a.click();\"",
            "make"),
        refusedDownload + "blob:"},
@@ -198,9 +199,8 @@ TEST_F(UnattendedPage, NoFileChooserOpensAndNoDownloadIsWritten) {
                                   "setInterval(() => report('alive=' + location.pathname), 500);",
                                   body)});
   server.Set("/report.pdf", {200, "MARKER-pdf", "application/pdf"});
-  server.Set(
-      "/attachment",
-      {200, "MARKER-attachment", "text/plain", 0ms, {"Content-Disposition: attachment; filename=ticket.txt"}});
+  server.Set("/attachment",
+             {200, "MARKER-attachment", "text/plain", 0ms, {"Content-Disposition: attachment; filename=ticket.txt"}});
   Start("/start");
   const WindowGeometry window = Shown("loaded=1");
 
