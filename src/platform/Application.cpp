@@ -24,6 +24,7 @@
 #include "platform/posix/RestoreGuard.h"
 #include "startup/ExitStatus.h"
 #include "startup/InformationOptions.h"
+#include "window/PageRequests.h"
 
 namespace tollaven {
 namespace {
@@ -99,8 +100,10 @@ int RunApplication(int argc, const char* const* argv) {
   const std::unique_ptr<DisplaySettings> settings = parts.displaySettings(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
+  const DialogTimeout dialogTimeout = DialogTimeoutFrom(std::getenv("TOLLAVEN_DIALOG_TIMEOUT"));
+  if (!dialogTimeout.complaint.empty()) runtime.Report(dialogTimeout.complaint);
   GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE}, parts.window,
-                        parts.keepAwake);
+                        parts.keepAwake, dialogTimeout.bound);
   window.Run();
   return 0;
 }

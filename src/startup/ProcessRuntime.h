@@ -15,7 +15,8 @@ class ProcessRuntime {
   virtual std::string AppFolder() = 0;
   // Writes "tollaven: " and `reason` as one line on standard error: why the
   // program is about to end with a status other than 0, or what of its
-  // request it leaves undone (a resolution it ignores).
+  // request it leaves undone (a resolution it ignores) or did not do for the
+  // page (a file chooser, a download, a print it refused).
   virtual void Report(const std::string& reason) = 0;
   // Ends the process at once: no destructor or exit handler runs.
   virtual void Terminate(int status) = 0;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "window/PageRequests.h"
+
 namespace tollaven {
 
 // The embedded browser, as the window drives it.
@@ -33,6 +35,11 @@ class BrowserEvents {
   virtual void OnQuit() = 0;
   // `cause` says how it ended, e.g. "the page process crashed".
   virtual void OnPageProcessCrashed(const std::string& cause) = 0;
+  // The browser did not carry out what the page asked (a file chooser, a
+  // download, a print); the page goes on.
+  virtual void OnRefused(const Refusal& refusal) = 0;
+  // The page shows a script dialog, which closes by itself after its bound.
+  virtual void OnScriptDialog(const ScriptDialogShown& dialog) = 0;
 };
 
 }  // namespace tollaven

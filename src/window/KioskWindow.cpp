@@ -91,4 +91,10 @@ void KioskWindow::OnPageProcessCrashed(const std::string& cause) {
   restoreAndExit_(exit_status::kPageProcessCrashed, cause);
 }
 
+void KioskWindow::OnRefused(const Refusal& refusal) { services_.runtime.Report(RefusalLine(refusal)); }
+
+void KioskWindow::OnScriptDialog(const ScriptDialogShown& dialog) {
+  services_.runtime.Report(ScriptDialogLine(dialog));
+}
+
 }  // namespace tollaven

@@ -28,7 +28,8 @@ struct KioskServices {
 // scroll bars and runs start-up on load, offers it navigate and maximize,
 // and turns browser notifications, keys, timer ticks, close requests and
 // stop signals into the program's ways out, each end with a status other
-// than 0 with one line saying why.
+// than 0 with one line saying why; says in one line each what the page
+// asked for and did not get, and each script dialog it shows.
 class KioskWindow : public WindowOperations, public BrowserEvents {
  public:
   KioskWindow(KioskServices services, BrowserView& browser, WindowHost& host, KeyState& keys);
@@ -49,6 +50,8 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   void OnNavigationError(const NavigationFailure& failure) override;
   void OnQuit() override;
   void OnPageProcessCrashed(const std::string& cause) override;
+  void OnRefused(const Refusal& refusal) override;
+  void OnScriptDialog(const ScriptDialogShown& dialog) override;
 
   bool isUrl = false;
   // Start-up's site file when it named no plain file.

@@ -285,6 +285,48 @@ INSTANTIATE_TEST_SUITE_P(
                     WaylandEndingCase{"SIGTERM", WaylandEnding::Term, 128 + SIGTERM, "tollaven: stopped by SIGTERM"}),
     [](const testing::TestParamInfo<WaylandEndingCase>& p) { return std::string(p.param.name); });
 
+// A page's requests on Wayland as on X11: no file chooser, no print without
+// a printer, a new window's page in the one window, a script dialog said,
+// and Escape still ends the kiosk while the dialog waits.
+TEST_F(WaylandKioskTest, PageRequestsAreRefusedOrShownInTheOneWindowAndEscapeEndsAWaitingDialog) {
+  server_.Set(
+      "/requests",
+      {200,
+       "<html><body><input type=file id=chooser><script>"
+       "addEventListener('load', () => { chooser.focus(); fetch('/size?w=' + innerWidth + '&h=' + innerHeight); });"
+       "addEventListener('keydown', e => { if (e.key == 'p') window.print();"
+       " if (e.key == 'o') window.open('/opened'); });"
+       "</script></body></html>"});
+  server_.Set("/opened",
+              {200, "<html><body><script>addEventListener('load', () => alert('Hi'));</script></body></html>"});
+  folder_.WriteSite("requests.txt", server_.Url("/requests") + "\n");
+  Start({"requests", "-resolution", "1024x768"}, {{"CUPS_SERVER", folder_.Path() + "/no-print-server.sock"}});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+  const std::string page = server_.Url("/requests");
+  const auto said = [&](const std::string& line) {
+    return WaitUntil([&] {
+      const std::vector<std::string> lines = KioskReports(ReadText(LogPath()));
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    });
+  };
+  struct Step {
+    const char* keys;
+    std::string line;
+  };
+  const Step steps[] = {
+      {" ", "tollaven: refused a file chooser on " + page},
+      {"p", "tollaven: refused to print " + page + ": no default printer"},
+      {"o", "tollaven: alert on " + server_.Url("/opened") + " (closed after 30 s unanswered): Hi"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(harness::Run({"wtype", step.keys}, compositor_.Env()).status, 0);
+    EXPECT_TRUE(said(step.line)) << step.line << "\n" << Log();
+  }
+  ASSERT_EQ(harness::Run({"wtype", "-k", "Escape"}, compositor_.Env()).status, 0);
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_TRUE(HeadIs(1280, 1024)) << "the head shows " << Head().width << "x" << Head().height;
+}
+
 class OneKioskOnWayland : public WaylandKioskTest {
  protected:
   std::string OtherLog(int kiosk) const { return folder_.Path() + "/kiosk" + std::to_string(kiosk) + ".log"; }
@@ -388,6 +430,29 @@ TEST_F(OnSway, AnIdleTimeoutWaitsWhileTheKioskRunsAndFiresOnceItIsKilled) {
   kiosk_->Signal(SIGKILL);
   ASSERT_TRUE(kiosk_->Wait(10s));
   EXPECT_TRUE(WaitUntil([&] { return !ReadText(trace).empty(); }, 15s)) << ReadText(idleLog);
+}
+
+// The compositor's own list of windows: still the one after the page asked
+// for a new one and showed its page.
+TEST_F(OnSway, ANewWindowShowsItsPageInTheOneWindow) {
+  server_.Set("/start", {200,
+                         "<html><body><script>addEventListener('load', () => fetch('/size?w=' + innerWidth));"
+                         "addEventListener('keydown', e => { if (e.key == 'o') window.open('/opened'); });"
+                         "</script></body></html>"});
+  server_.Set(
+      "/opened",
+      {200, "<html><body><script>addEventListener('load', () => fetch('/size?opened=1'));</script></body></html>"});
+  folder_.WriteSite("start.txt", server_.Url("/start") + "\n");
+  Start({"start"});
+  ASSERT_TRUE(server_.WaitFor("/size?w=", kPatience)) << Requests() << Log();
+  ASSERT_EQ(harness::Run({"wtype", "-s", "300", "o"}, compositor_.Env()).status, 0);
+  ASSERT_TRUE(server_.WaitFor("/size?opened=1", kPatience)) << Requests() << Log();
+  std::this_thread::sleep_for(1500ms);
+  const std::string tree = Swaymsg({"-t", "get_tree"}).out;
+  std::size_t windows = 0;
+  for (std::size_t at = tree.find("\"pid\": "); at != std::string::npos; at = tree.find("\"pid\": ", at + 1)) ++windows;
+  EXPECT_EQ(windows, 1U) << tree;
+  EXPECT_EQ(kiosk_->Wait(0ms), std::nullopt) << Log();
 }
 
 class WithoutTheProtocol : public WaylandKioskTest {

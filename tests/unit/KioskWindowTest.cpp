@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -183,6 +184,21 @@ TEST(KioskWindowLogic, ScrollBarsAreHiddenBeforeTheFirstPageAndAfterEachDocument
   rig.browser.hideFails = true;
   rig.window.OnDocumentComplete();
   EXPECT_EQ(rig.browser.hideCalls, 3);
+  EXPECT_TRUE(rig.settings.changes.empty());
+  EXPECT_FALSE(rig.runtime.terminatedWith);
+}
+
+// What the page asked for and did not get is said, and the kiosk goes on
+// showing it in the mode it switched to.
+TEST(KioskWindowLogic, RefusalsAndScriptDialogsAreSaidInOneLineEachAndTheKioskRunsOn) {
+  Rig rig;
+  rig.window.OnRefused({PageRequest::FileChooser, "http://kiosk/form", ""});
+  rig.window.OnRefused({PageRequest::Download, "http://kiosk/", "http://kiosk/a.zip"});
+  rig.window.OnScriptDialog({ScriptDialogKind::Confirm, "http://kiosk/", "Sure?", std::chrono::seconds(30)});
+  EXPECT_EQ(rig.runtime.reports,
+            (std::vector<std::string>{"refused a file chooser on http://kiosk/form",
+                                      "refused a download on http://kiosk/: http://kiosk/a.zip",
+                                      "confirm on http://kiosk/ (Cancel after 30 s unanswered): Sure?"}));
   EXPECT_TRUE(rig.settings.changes.empty());
   EXPECT_FALSE(rig.runtime.terminatedWith);
 }

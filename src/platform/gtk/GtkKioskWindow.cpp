@@ -15,11 +15,13 @@ constexpr const char* kCaption = "Brisund";
 
 }  // namespace
 
-GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake)
+GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
+                               std::chrono::seconds dialogBound)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      keyController_(FirstKeyController(window_)),
       backend_(std::move(backend)),
       keepAwake_(keepAwake),
-      browser_(kiosk_),
+      browser_(kiosk_, dialogBound),
       keys_(window_, backend_.escapeHeldOnFocus),
       kiosk_(std::move(services), browser_, *this, keys_),
       stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}} {
@@ -32,7 +34,7 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, Ke
 }
 
 void GtkKioskWindow::ConnectSignals() {
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(keyController_.get(), "key-pressed", G_CALLBACK(OnKeyPressed), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(OnMap), this);
   GdkScreen* screen = gtk_window_get_screen(window_);
@@ -68,8 +70,8 @@ void GtkKioskWindow::CoverPrimaryMonitor() {
   gtk_window_resize(window_, area.width, area.height);
 }
 
-gboolean GtkKioskWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
-  return static_cast<GtkKioskWindow*>(self)->kiosk_.OnKeyDown(MapKeyval(event->keyval)) ? TRUE : FALSE;
+gboolean GtkKioskWindow::OnKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) {
+  return static_cast<GtkKioskWindow*>(self)->kiosk_.OnKeyDown(MapKeyval(keyval)) ? TRUE : FALSE;
 }
 
 gboolean GtkKioskWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -11,7 +11,8 @@
 //    monitor and take the keyboard focus, because with no window manager no
 //    one honours that state; the window follows the monitor when the display
 //    mode changes;
-//  - key presses seen before the page gets them, the 1 ms timer from
+//  - key presses seen before the page or its script dialog gets them, the
+//    1 ms timer from
 //    creation on (on its own thread, see TickThread), the close request,
 //    and SIGTERM, SIGINT and SIGHUP, all
 //    handed to the window logic on the main loop.
@@ -27,6 +28,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "display/KeepAwake.h"
@@ -54,7 +56,9 @@ using KeepAwakeFor = std::unique_ptr<KeepAwake> (*)(GtkWindow* shown);
 
 class GtkKioskWindow : public WindowHost {
  public:
-  GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake);
+  // `dialogBound`: how long a page's script dialog waits for an answer.
+  GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
+                 std::chrono::seconds dialogBound);
   GtkKioskWindow(const GtkKioskWindow&) = delete;
   GtkKioskWindow& operator=(const GtkKioskWindow&) = delete;
 
@@ -72,13 +76,15 @@ class GtkKioskWindow : public WindowHost {
   void ConnectSignals();
   void CoverPrimaryMonitor();
 
-  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnKeyPressed(GtkEventControllerKey* keys, guint keyval, guint keycode, GdkModifierType state,
+                               gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnScreenChanged(GdkScreen* screen, gpointer self);
   static gboolean OnStopSignal(gpointer signal);
 
   GtkWindow* window_;
+  KeyController keyController_;
   WindowBackend backend_;
   KeepAwakeFor keepAwake_;
   WebKitBrowserView browser_;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/gtk/ContextMenuPolicy.h"
 #include "platform/gtk/LoadFailure.h"
 #include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
@@ -44,11 +45,16 @@ WebKitWebView* NewKioskView() {
 
 }  // namespace
 
-WebKitBrowserView::WebKitBrowserView(BrowserEvents& events)
-    : events_(events), view_(NewKioskView()), deadlines_(kResponseTimeout, [this](const std::string& uri) {
-        webkit_web_view_stop_loading(view_);
-        Fail(uri, NoResponseCause());
-      }) {
+WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, std::chrono::seconds dialogBound)
+    : events_(events),
+      view_(NewKioskView()),
+      deadlines_(kResponseTimeout,
+                 [this](const std::string& uri) {
+                   webkit_web_view_stop_loading(view_);
+                   Fail(uri, NoResponseCause());
+                 }),
+      printing_([this](const Refusal& refusal) { events_.OnRefused(refusal); }),
+      dialogBound_(view_, dialogBound) {
   ApplyEngineSettings(webkit_web_view_get_settings(view_));
   ConnectSignals();
 }
@@ -61,6 +67,13 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(OnRunFileChooser), this);
+  // Every download of the view's pages starts here, whatever asked for it.
+  g_signal_connect(webkit_web_view_get_context(view_), "download-started", G_CALLBACK(OnDownloadStarted), this);
+  g_signal_connect(view_, "print", G_CALLBACK(OnPrint), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
@@ -101,6 +114,12 @@ void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause) {
   events_.OnNavigationError({FailedAddress(uri), hinted ? cause + "; " + localPathHint_ : cause});
 }
 
+std::string WebKitBrowserView::ShownPage() const {
+  if (!committedUri_.empty()) return FailedAddress(committedUri_);
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  return uri != nullptr ? FailedAddress(uri) : std::string(kBlankPage);
+}
+
 void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* browser = static_cast<WebKitBrowserView*>(self);
   const gchar* uri = webkit_web_view_get_uri(view);
@@ -112,6 +131,7 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
       break;
     case WEBKIT_LOAD_COMMITTED:
       browser->committed_ = true;
+      browser->committedUri_ = uri != nullptr ? uri : "";
       // The old page's documents are gone, and so are their waits.
       browser->pendingFrameDocuments_.clear();
       browser->deadlines_.Forget();
@@ -191,6 +211,72 @@ void WebKitBrowserView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessT
   if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) cause = "the page process exceeded its memory limit";
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) cause = "the page process was ended";
   static_cast<WebKitBrowserView*>(self)->events_.OnPageProcessCrashed(cause);
+}
+
+// The page sees the chooser dismissed, as if the visitor had closed it.
+gboolean WebKitBrowserView::OnRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  webkit_file_chooser_request_cancel(request);
+  browser->events_.OnRefused({PageRequest::FileChooser, browser->ShownPage(), {}});
+  return TRUE;
+}
+
+// Cancelled as it starts: the file's place is not yet chosen, so nothing
+// is created.
+void WebKitBrowserView::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  const gchar* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  webkit_download_cancel(download);
+  browser->events_.OnRefused({PageRequest::Download, browser->ShownPage(), uri != nullptr ? uri : ""});
+}
+
+gboolean WebKitBrowserView::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  browser->printing_.Print(operation, browser->ShownPage());
+  return TRUE;
+}
+
+gboolean WebKitBrowserView::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                          gpointer) {
+  return TrimContextMenu(menu) ? FALSE : TRUE;
+}
+
+GtkWidget* WebKitBrowserView::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = webkit_uri_request_get_uri(request);
+  // A window with no address is one its opener would write into; shown
+  // here it would blank the page.
+  if (uri == nullptr || *uri == '\0' || g_strcmp0(uri, kBlankPage) == 0) {
+    browser->events_.OnRefused({PageRequest::NewWindow, browser->ShownPage(), uri != nullptr ? uri : ""});
+    return nullptr;
+  }
+  webkit_web_view_load_request(view, request);
+  return nullptr;
+}
+
+gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  ScriptDialogKind kind = ScriptDialogKind::Alert;
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      kind = ScriptDialogKind::Confirm;
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      kind = ScriptDialogKind::Prompt;
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      kind = ScriptDialogKind::LeavePage;
+      break;
+  }
+  const char* message = webkit_script_dialog_get_message(dialog);
+  browser->events_.OnScriptDialog(
+      {kind, browser->ShownPage(), message != nullptr ? message : "", browser->dialogBound_.bound()});
+  browser->dialogBound_.Watch(dialog);
+  // The engine shows it.
+  return FALSE;
 }
 
 }  // namespace tollaven

@@ -15,7 +15,8 @@
 //    shown there, documents rewritten by their own scripts included; nothing
 //    else of the page changes (no clipping, the page scrolls as before);
 //  - notifications, all connected in ConnectSignals(): document complete,
-//    navigation error, close, page-process crash;
+//    navigation error, close, page-process crash, and the page's requests
+//    below;
 //  - a navigation error is a failed document load in any frame: network
 //    errors, invalid addresses, TLS errors and blocked ports of the page, an
 //    HTTP status of 400 and above on any frame's document, network errors of
@@ -24,7 +25,19 @@
 //    within kResponseTimeout (the load is stopped). Loads replaced by
 //    another one are not. Each comes with its address (its host as written)
 //    and a short cause; a failure of the address given that looks meant as
-//    a local file says it needs an absolute path.
+//    a local file says it needs an absolute path;
+//  - nothing of the file system for the visitor: a file chooser is
+//    cancelled (the page sees it dismissed), every download (an attachment,
+//    <a download>, the PDF viewer's save) is cancelled before a byte is
+//    written, and a print goes to the default printer without a dialog
+//    (SilentPrinting); each refusal is told with the page's address;
+//  - the context menu keeps only editing (ContextMenuPolicy);
+//  - a link or script that opens a new window (target=_blank, window.open()
+//    from a click) loads its address in this view, and no second view is
+//    ever made; window.open() gives the page null, as for a blocked pop-up,
+//    and a new window asked for without an address is refused;
+//  - a script dialog shows as the engine draws it, is told, and is answered
+//    as Cancel once its bound has passed (ScriptDialogBound).
 // Not yet:
 //  - an iframe whose address the engine rejects outright (it shows an empty
 //    frame and reports nothing, even to a web-process extension);
@@ -40,6 +53,8 @@
 #include <unordered_set>
 
 #include "platform/gtk/ResponseDeadlines.h"
+#include "platform/gtk/ScriptDialogBound.h"
+#include "platform/gtk/SilentPrinting.h"
 #include "window/BrowserView.h"
 
 namespace tollaven {
@@ -51,7 +66,8 @@ inline constexpr std::chrono::seconds kResponseTimeout{30};
 
 class WebKitBrowserView : public BrowserView {
  public:
-  explicit WebKitBrowserView(BrowserEvents& events);
+  // `dialogBound`: how long a script dialog may wait for an answer.
+  WebKitBrowserView(BrowserEvents& events, std::chrono::seconds dialogBound);
   WebKitBrowserView(const WebKitBrowserView&) = delete;
   WebKitBrowserView& operator=(const WebKitBrowserView&) = delete;
 
@@ -64,6 +80,8 @@ class WebKitBrowserView : public BrowserView {
  private:
   void ConnectSignals();
   void Fail(const std::string& uri, const std::string& cause);
+  // The address the view shows, for what the page asked.
+  std::string ShownPage() const;
 
   static gboolean StartLoad(gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -77,6 +95,13 @@ class WebKitBrowserView : public BrowserView {
                                  gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+  static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+  static gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
+                                gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
 
   BrowserEvents& events_;
   WebKitWebView* view_;
@@ -84,9 +109,12 @@ class WebKitBrowserView : public BrowserView {
   // loading yet; forgotten when the page itself commits a new document.
   std::unordered_multiset<std::string> pendingFrameDocuments_;
   ResponseDeadlines deadlines_;
+  SilentPrinting printing_;
+  ScriptDialogBound dialogBound_;
   std::string addressGiven_;   // as Navigate got it, for a report when it holds no address
   std::string localPathHint_;  // added to a failure of that address (LocalPathHint)
   bool committed_ = false;     // a page has come
+  std::string committedUri_;   // the page's address once its document came
   std::string loadUri_;        // what Navigate will load once the main loop runs
   bool loadQueued_ = false;
   std::string requestedUri_;    // the current top-level load's address

@@ -8,14 +8,20 @@
 namespace tollaven {
 namespace {
 
-bool IsEscape(const GdkEventKey* event) { return MapKeyval(event->keyval) == Key::Escape; }
+bool IsEscape(guint keyval) { return MapKeyval(keyval) == Key::Escape; }
 
 }  // namespace
 
+KeyController FirstKeyController(GtkWindow* window) {
+  KeyController keys(gtk_event_controller_key_new(GTK_WIDGET(window)));
+  gtk_event_controller_set_propagation_phase(keys.get(), GTK_PHASE_CAPTURE);
+  return keys;
+}
+
 WindowKeyState::WindowKeyState(GtkWindow* window, EscapeHeldQuery heldOnFocus)
-    : window_(window), heldOnFocus_(std::move(heldOnFocus)) {
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+    : window_(window), keys_(FirstKeyController(window)), heldOnFocus_(std::move(heldOnFocus)) {
+  g_signal_connect(keys_.get(), "key-pressed", G_CALLBACK(OnKeyPressed), this);
+  g_signal_connect(keys_.get(), "key-released", G_CALLBACK(OnKeyReleased), this);
   g_signal_connect(window_, "notify::has-toplevel-focus", G_CALLBACK(OnFocusChanged), this);
 }
 
@@ -23,14 +29,13 @@ WindowKeyState::~WindowKeyState() { g_signal_handlers_disconnect_by_data(window_
 
 bool WindowKeyState::EscapeDown() { return escapeHeld_ && focused_; }
 
-gboolean WindowKeyState::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
-  if (IsEscape(event)) static_cast<WindowKeyState*>(self)->escapeHeld_ = true;
+gboolean WindowKeyState::OnKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) {
+  if (IsEscape(keyval)) static_cast<WindowKeyState*>(self)->escapeHeld_ = true;
   return FALSE;
 }
 
-gboolean WindowKeyState::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
-  if (IsEscape(event)) static_cast<WindowKeyState*>(self)->escapeHeld_ = false;
-  return FALSE;
+void WindowKeyState::OnKeyReleased(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) {
+  if (IsEscape(keyval)) static_cast<WindowKeyState*>(self)->escapeHeld_ = false;
 }
 
 void WindowKeyState::OnFocusChanged(GObject*, GParamSpec*, gpointer self) {

@@ -13,12 +13,9 @@
 #include <stdexcept>
 
 namespace tollaven::harness {
-namespace {
 
-using namespace std::chrono_literals;
-
-int BindLoopback(int type, int& port) {
-  const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+int BindLoopback(int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("cannot create a socket");
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -34,6 +31,10 @@ int BindLoopback(int type, int& port) {
   port = ntohs(address.sin_port);
   return fd;
 }
+
+namespace {
+
+using namespace std::chrono_literals;
 
 const char* Reason(int status) {
   switch (status) {
@@ -77,7 +78,7 @@ std::string HeaderValue(const std::string& lines, const std::string& name) {
 }  // namespace
 
 HttpServer::HttpServer() {
-  listener_ = BindLoopback(SOCK_STREAM, port_);
+  listener_ = BindLoopback(port_);
   if (listen(listener_, 64) != 0) {
     close(listener_);
     throw std::runtime_error("cannot listen");
@@ -177,7 +178,7 @@ bool HttpServer::Answer(int connection) {
   return false;
 }
 
-ClosedPort::ClosedPort() { socket_ = BindLoopback(SOCK_STREAM, port_); }
+ClosedPort::ClosedPort() { socket_ = BindLoopback(port_); }
 
 ClosedPort::~ClosedPort() { close(socket_); }
 

@@ -64,6 +64,10 @@ class HttpServer {
   std::vector<std::thread> delayed_;  // touched only by the serving thread and the destructor
 };
 
+// A TCP socket bound to a free port on 127.0.0.1, not yet listening; `port`
+// gets its number. Throws std::runtime_error when there is none.
+int BindLoopback(int& port);
+
 // A port on 127.0.0.1 where nothing listens (bound, never listened on, and
 // kept so for the object's life), for refused connections.
 class ClosedPort {

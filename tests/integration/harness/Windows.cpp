@@ -21,6 +21,9 @@ int Field(const std::string& text, const std::string& label) {
   return std::stoi(text.substr(at + label.size()));
 }
 
+// A window can go between listing it and asking about it.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 std::optional<WindowGeometry> FindWindow(const std::string& display, const std::string& title,
@@ -35,6 +38,30 @@ std::optional<WindowGeometry> FindWindow(const std::string& display, const std::
     std::this_thread::sleep_for(50ms);
   } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;
+}
+
+std::vector<WindowGeometry> ShownWindows(const std::string& display) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) throw std::runtime_error("cannot open " + display);
+  const auto previousHandler = XSetErrorHandler(IgnoreErrors);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<WindowGeometry> shown;
+  if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(connection, children[i], &attributes) == 0) continue;
+      if (attributes.map_state != IsViewable) continue;
+      shown.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height, true});
+    }
+    XFree(children);
+  }
+  XSync(connection, False);
+  XSetErrorHandler(previousHandler);
+  XCloseDisplay(connection);
+  return shown;
 }
 
 WindowGeometry Geometry(const std::string& display, unsigned long id) {

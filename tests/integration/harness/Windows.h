@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tollaven::harness {
 
@@ -23,6 +24,10 @@ struct WindowGeometry {
 // before the timeout.
 std::optional<WindowGeometry> FindWindow(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout);
+
+// Every top-level window the X server shows (the root's viewable children:
+// application windows, dialogs, menus, tooltips), bottom to top.
+std::vector<WindowGeometry> ShownWindows(const std::string& display);
 
 // The geometry of a window found before.
 WindowGeometry Geometry(const std::string& display, unsigned long id);
