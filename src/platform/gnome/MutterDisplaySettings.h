@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// DisplaySettings over Mutter's org.gnome.Mutter.DisplayConfig (GNOME on
+// Wayland), through GIO's GDBus on a session-bus connection of its own,
+// acting on the primary display of MonitorModes.h (the first monitor of the
+// logical monitor Mutter marks primary).
+//
+// Implemented:
+//   - the monitor's modes in Mutter's order, and the mode in force as
+//     GetCurrentState reports it at each call: size, refresh rounded to
+//     whole hertz, 32 bits per pixel;
+//   - changing the mode by exact size and rounded refresh, else the nearest
+//     refresh of that size, as one ApplyMonitorsConfig with the temporary
+//     method (kept while Mutter runs, never written to monitors.xml and
+//     never asked to be confirmed) that sends every logical monitor again
+//     (see PlanSwitch); sizes the monitor lacks, the mode in force and
+//     requests of no size change nothing;
+//   - a serial read just before each apply, and one more try with a fresh
+//     one when Mutter answers AccessDenied (the serial went stale); the
+//     call returns once Mutter has answered, within 5 s;
+//   - ApplyMonitorsConfigAllowed honoured: when Mutter forbids changes, or
+//     refuses one, or is not on the bus, nothing changes, and the first
+//     change asked for says why once on standard error.
+// Not yet:
+//   - lasting settings across Mutter restarts (a change lasts while Mutter
+//     runs);
+//   - following a monitor plugged in between the read and the apply beyond
+//     the one retry.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "display/DisplaySettings.h"
+#include "platform/gnome/MonitorModes.h"
+
+namespace tollaven {
+
+class MutterDisplaySettings final : public DisplaySettings {
+ public:
+  // Connects to the bus at `busAddress` (a D-Bus address), or to the session
+  // bus (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus; never one
+  // started for the purpose) when null.
+  explicit MutterDisplaySettings(const char* busAddress = nullptr);
+  ~MutterDisplaySettings() override;
+  MutterDisplaySettings(const MutterDisplaySettings&) = delete;
+  MutterDisplaySettings& operator=(const MutterDisplaySettings&) = delete;
+
+  // Called just before the first real mode change.
+  void BeforeFirstChange(std::function<void()> callback) { beforeFirstChange_ = std::move(callback); }
+
+  // Whether DisplayConfig answered on the bus.
+  bool Available() const;
+
+  bool EnumMode(int modeNumber, DevMode& record) override;
+  bool CurrentMode(DevMode& record) override;
+  void ChangeMode(const DevMode& record, unsigned flags) override;
+
+ private:
+  struct Connection;
+
+  void SayOnce(bool& told, const std::string& line);
+
+  std::unique_ptr<Connection> connection_;
+  std::optional<MonitorsState> listed_;  // read at mode number 0
+  std::function<void()> beforeFirstChange_;
+  bool toldUnavailable_ = false;
+  bool toldNotAllowed_ = false;
+};
+
+}  // namespace tollaven
