@@ -2,12 +2,12 @@
 #include "platform/gnome/MutterDisplaySettings.h"
 
 #include <gio/gio.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/SessionBus.h"
 
 namespace tollaven {
 namespace {
@@ -33,9 +33,6 @@ struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
 using Error = std::unique_ptr<GError, ErrorFree>;
-struct ObjectUnref {
-  void operator()(GDBusConnection* connection) const { g_object_unref(connection); }
-};
 
 Variant Child(GVariant* container, gsize index) { return Variant(g_variant_get_child_value(container, index)); }
 
@@ -150,36 +147,12 @@ std::string RemoteErrorName(const GError* error) {
   return copy;
 }
 
-// The session bus's address, without starting a bus: GLib would launch one
-// on an X display that has none, and it would outlive the program.
-std::string SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
-    return address;
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return {};
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat status {};
-  if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return {};
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
-}
-
 }  // namespace
 
 struct MutterDisplaySettings::Connection {
-  std::unique_ptr<GDBusConnection, ObjectUnref> bus;
+  BusConnection bus;
 
-  explicit Connection(const std::string& address) {
-    if (address.empty()) return;
-    bus.reset(g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr));
-  }
+  explicit Connection(const std::string& address) : bus(ConnectToBus(address)) {}
 
   // A call to DisplayConfig that starts nothing; null on failure, `error` set.
   Variant Call(const char* interface, const char* method, GVariant* arguments, const char* replyType, int timeoutMs,
