@@ -38,6 +38,7 @@ inline constexpr WaylandBackendSign kWaylandBackendSigns[] = {
     {Backend::Wlroots, WaylandBackendSign::Where::WaylandGlobal, "zwlr_output_manager_v1"},
     // KWin (KDE Plasma).
     {Backend::Kde, WaylandBackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
+    // Mutter (GNOME), which announces no global of its own for it.
     {Backend::Gnome, WaylandBackendSign::Where::SessionBus, "org.gnome.Mutter.DisplayConfig"},
 };
 

@@ -102,7 +102,8 @@ Environment NestedMutter::Env() const {
 
 void NestedMutter::PressKey(const std::string& key) const {
   const Environment host = {{"DISPLAY", host_}};
-  const RunResult window = Run({"xdotool", "search", "--name", "^mutter$"}, host);
+  // The window carries only _NET_WM_NAME, which xdotool does not search by; its pid it does.
+  const RunResult window = Run({"xdotool", "search", "--pid", std::to_string(mutter_->Pid())}, host);
   if (window.status != 0 || window.out.empty()) throw std::runtime_error("no nested Mutter window:\n" + window.err);
   const std::string id = window.out.substr(0, window.out.find('\n'));
   const RunResult focused = Run({"xdotool", "windowfocus", "--sync", id}, host);

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/DisplayConfig.h"
+#include "harness/HttpServer.h"
+#include "harness/KioskFolder.h"
+#include "harness/NestedMutter.h"
+#include "harness/Process.h"
+#include "harness/ProcessTree.h"
+#include "harness/Screenshot.h"
+#include "harness/Text.h"
+#include "harness/Waits.h"
+
+namespace tollaven::harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The page fills the window with one colour and tells the server its size
+// when it loads and whenever the window changes size.
+constexpr Rgb kPageColour{0x0c, 0x88, 0x22};
+constexpr const char* kPage = R"(<!doctype html>
+<html><body style="margin:0;background:#0c8822">
+<script>
+function report() { fetch('/size?w=' + innerWidth + '&h=' + innerHeight).catch(() => {}); }
+addEventListener('load', report);
+addEventListener('resize', report);
+</script>
+</body></html>)";
+
+bool Near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 && std::abs(a.blue - b.blue) <= 2;
+}
+
+// The whole program as a Wayland client of GNOME's compositor: one nested
+// Mutter for the file (it is slow to end), put back to its starting mode
+// before each test.
+class GnomeKioskTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    NestedMutter::Options options;
+    options.modes = "1280x1024:1024x768@60:1024x768@75:800x600@75";
+    mutter_ = new NestedMutter(options);
+  }
+  static void TearDownTestSuite() {
+    delete mutter_;
+    mutter_ = nullptr;
+  }
+
+  GnomeKioskTest() {
+    ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, true}});
+    server_.Set("/page", {200, kPage});
+    server_.Set("/size", {200, "", "text/plain"});
+    folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
+  }
+
+  // The kiosk's own HOME and XDG folders, on Mutter and its session bus, with no X display.
+  Environment KioskEnv() const {
+    Environment env;
+    for (const auto& variable : folder_.Env("")) {
+      if (variable.first != "DISPLAY") env.push_back(variable);
+    }
+    for (const auto& variable : mutter_->Env()) {
+      std::erase_if(env, [&](const auto& known) { return known.first == variable.first; });
+      env.push_back(variable);
+    }
+    return env;
+  }
+
+  void Start(const std::vector<std::string>& arguments) {
+    kiosk_.emplace(folder_.Command(arguments), KioskEnv(), LogPath());
+  }
+
+  // Waits until the page reports this window size.
+  bool PageSees(int width, int height) const {
+    return server_.WaitFor("/size?w=" + std::to_string(width) + "&h=" + std::to_string(height), kPatience).has_value();
+  }
+
+  MonitorReading Monitor() const { return Connector(ReadMonitors(mutter_->BusAddress()), "LVDS1"); }
+  bool MonitorShows(const std::string& modeId) const { return Monitor().modeId == modeId; }
+
+  std::string LogPath() const { return folder_.Path() + "/kiosk.log"; }
+  std::string Log() const { return "kiosk output:\n" + ReadText(LogPath()); }
+  std::string Requests() const {
+    std::string all = "requests seen:\n";
+    for (const std::string& target : server_.Requests()) all += "  " + target + "\n";
+    return all;
+  }
+  bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
+
+  static NestedMutter* mutter_;
+  HttpServer server_;
+  KioskFolder folder_;
+  std::optional<Process> kiosk_;
+};
+
+NestedMutter* GnomeKioskTest::mutter_ = nullptr;
+
+TEST_F(GnomeKioskTest, SwitchesCoversExactlyTheNewModeAndEscapeRestores) {
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+  const MonitorReading switched = Monitor();
+  EXPECT_EQ(switched.modeId, "1024x768@60.000") << "the recorded rate";
+  EXPECT_TRUE(switched.primary);
+
+  // The nested window on the host shows what the monitor shows: the page
+  // over all of it (but Mutter's pointer), and nothing beyond its edges.
+  const auto covered = [](const Screenshot& shot) {
+    int page = 0;
+    int all = 0;
+    for (int y = 0; y < 768; y += 4) {
+      for (int x = 0; x < 1024; x += 4, ++all) page += Near(shot.At(x, y), kPageColour) ? 1 : 0;
+    }
+    return page > all * 99 / 100 && Near(shot.At(1023, 767), kPageColour) && Near(shot.At(1023, 0), kPageColour) &&
+           Near(shot.At(0, 767), kPageColour) && !Near(shot.At(1024, 10), kPageColour) &&
+           !Near(shot.At(10, 768), kPageColour);
+  };
+  std::optional<Screenshot> shot;
+  const bool shown = WaitUntil([&] {
+    shot.emplace(mutter_->HostDisplay());
+    return covered(*shot);
+  });
+  EXPECT_TRUE(shown) << "at 512,384: " << Describe(shot->At(512, 384))
+                     << ", 1023,767: " << Describe(shot->At(1023, 767))
+                     << ", 1024,10: " << Describe(shot->At(1024, 10));
+
+  mutter_->PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(Monitor().modeId, "1280x1024@60.000");
+  EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
+}
+
+TEST_F(GnomeKioskTest, KilledKioskIsRestoredByTheWatcherWithinASecond) {
+  Start({"page", "-resolution", "800x600"});
+  ASSERT_TRUE(PageSees(800, 600)) << Requests() << Log();
+  ASSERT_EQ(Monitor().modeId, "800x600@75.000") << "the nearest rate of that size";
+
+  kiosk_->Signal(SIGKILL);
+  ASSERT_TRUE(kiosk_->Wait(10s));
+  const auto died = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return MonitorShows("1280x1024@60.000"); }, 5s)) << Monitor().modeId;
+  EXPECT_LT(std::chrono::steady_clock::now() - died, 1s);
+  EXPECT_TRUE(WaitUntil([&] { return !WatcherRunning(); }, 5s)) << "the watcher outlived its work";
+}
+
+// Legacy pages lay themselves out by the screen's size: they see the new mode.
+TEST_F(GnomeKioskTest, ThePageSeesTheModeInForce) {
+  server_.Set("/screen", {200,
+                          "<html><body><script>addEventListener('load', () => fetch('/seen?w=' + screen.width + '&h=' +"
+                          " screen.height).catch(() => {}));</script></body></html>"});
+  folder_.WriteSite("screen.txt", server_.Url("/screen") + "\n");
+  Start({"screen", "-resolution", "1024x768x32x75"});
+  const auto seen = server_.WaitFor("/seen", kPatience);
+  ASSERT_TRUE(seen) << Requests() << Log();
+  EXPECT_EQ(*seen, "/seen?w=1024&h=768");
+  EXPECT_EQ(Monitor().modeId, "1024x768@75.000");
+}
+
+// Every way out puts back the recorded mode, whatever changed the mode meanwhile.
+TEST_F(GnomeKioskTest, EscapeUndoesAChangeMadeFromOutsideWithoutASwitch) {
+  Start({"page"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
+  ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "800x600@75.000", 0, 0, 1.0, 0, true}});
+  ASSERT_TRUE(PageSees(800, 600)) << Requests();
+  mutter_->PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(Monitor().modeId, "1280x1024@60.000");
+}
+
+// A refused page and a stop signal end as on the other backends: their
+// status, their line, the mode put back.
+TEST_F(GnomeKioskTest, ARefusedPageAndSigtermEndWithTheirStatusAndTheModeRestored) {
+  const ClosedPort refused;
+  folder_.WriteSite("refused.txt", "http://127.0.0.1:" + std::to_string(refused.Port()) + "/board\n");
+  struct Case {
+    const char* site;
+    bool term;
+    int status;
+    const char* reasonStart;
+  };
+  const Case cases[] = {
+      {"refused", false, 2, "tollaven: cannot load http://"},
+      {"page", true, 128 + SIGTERM, "tollaven: stopped by SIGTERM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    MonitorsChangedCounter changes(mutter_->BusAddress());
+    Start({c.site, "-resolution", "1024x768"});
+    if (c.term) {
+      ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+      kiosk_->Signal(SIGTERM);
+    }
+    EXPECT_EQ(kiosk_->Wait(kPatience), c.status) << Log();
+    EXPECT_EQ(Monitor().modeId, "1280x1024@60.000");
+    EXPECT_GE(changes.Count(), 2) << "the kiosk did not switch and restore the display";
+    const std::vector<std::string> reports = KioskReports(ReadText(LogPath()));
+    ASSERT_EQ(reports.size(), 1U) << Log();
+    EXPECT_TRUE(reports[0].starts_with(c.reasonStart)) << reports[0];
+  }
+}
+
+TEST_F(GnomeKioskTest, SecondKioskEndsAtOnceAndLeavesTheDisplayAlone) {
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+
+  const std::string otherLog = folder_.Path() + "/kiosk2.log";
+  Process second(folder_.Command({"page", "-resolution", "800x600"}), KioskEnv(), otherLog);
+  EXPECT_EQ(second.Wait(kPatience), 4);
+  const std::vector<std::string> lines = KioskReports(ReadText(otherLog));
+  ASSERT_EQ(lines.size(), 1U) << ReadText(otherLog);
+  EXPECT_EQ(lines[0], "tollaven: another kiosk is running on display " + mutter_->Socket());
+  EXPECT_EQ(Monitor().modeId, "1024x768@60.000");
+
+  mutter_->PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(Monitor().modeId, "1280x1024@60.000");
+}
+
+}  // namespace
+}  // namespace tollaven::harness
