@@ -54,17 +54,18 @@ std::unique_ptr<KeepAwake> SessionIdleInhibited(GtkWindow*) {
 
 // On Wayland no client can know whether Escape is already held when the
 // focus arrives, and the compositor places the full-screen window.
-const WindowBackend kCompositorPlaces{{}, true};
+const WindowBackend kCompositorPlaces{{}, true, {}};
 
 const BackendParts kBackends[] = {
-    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false},
+    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false, {}},
      ScreenSaverSuspended},
     {Backend::Wlroots, Make<WlrOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
      IdleInhibitKeepAwake::ForWindow},
     // KWin offers idle-inhibit too.
     {Backend::Kde, Make<KdeOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
      IdleInhibitKeepAwake::ForWindow},
-    {Backend::Gnome, Make<MutterDisplaySettings>, WaylandLockClaim, kCompositorPlaces, SessionIdleInhibited},
+    {Backend::Gnome, Make<MutterDisplaySettings>, WaylandLockClaim,
+     WindowBackend{{}, true, [] { return MutterDisplaySettings::PrimaryAt(); }}, SessionIdleInhibited},
 };
 
 }  // namespace

@@ -40,22 +40,12 @@ bool Near(const Rgb& a, const Rgb& b) {
 }
 
 // The whole program as a Wayland client of GNOME's compositor: one nested
-// Mutter for the file (it is slow to end), put back to its starting mode
-// before each test.
-class GnomeKioskTest : public testing::Test {
+// Mutter for each fixture (it is slow to end), put back to the fixture's
+// starting layout before each test.
+class KioskOnMutter : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    NestedMutter::Options options;
-    options.modes = "1280x1024:1024x768@60:1024x768@75:800x600@75";
-    mutter_ = new NestedMutter(options);
-  }
-  static void TearDownTestSuite() {
-    delete mutter_;
-    mutter_ = nullptr;
-  }
-
-  GnomeKioskTest() {
-    ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, true}});
+  KioskOnMutter(const NestedMutter& mutter, const std::vector<LayoutEntry>& start) : mutter_(&mutter) {
+    ApplyLayout(mutter_->BusAddress(), start);
     server_.Set("/page", {200, kPage});
     server_.Set("/size", {200, "", "text/plain"});
     folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
@@ -95,13 +85,38 @@ class GnomeKioskTest : public testing::Test {
   }
   bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
 
-  static NestedMutter* mutter_;
+  const NestedMutter* mutter_;
   HttpServer server_;
   KioskFolder folder_;
   std::optional<Process> kiosk_;
 };
 
-NestedMutter* GnomeKioskTest::mutter_ = nullptr;
+// A shared Mutter for each fixture that names its options.
+template <typename Fixture>
+class SharedMutter {
+ public:
+  static void Start(const NestedMutter::Options& options) { mutter_ = new NestedMutter(options); }
+  static void End() {
+    delete mutter_;
+    mutter_ = nullptr;
+  }
+  static const NestedMutter& Get() { return *mutter_; }
+
+ private:
+  static inline NestedMutter* mutter_ = nullptr;
+};
+
+class GnomeKioskTest : public KioskOnMutter {
+ protected:
+  static void SetUpTestSuite() {
+    NestedMutter::Options options;
+    options.modes = "1280x1024:1024x768@60:1024x768@75:800x600@75";
+    SharedMutter<GnomeKioskTest>::Start(options);
+  }
+  static void TearDownTestSuite() { SharedMutter<GnomeKioskTest>::End(); }
+  GnomeKioskTest()
+      : KioskOnMutter(SharedMutter<GnomeKioskTest>::Get(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, true}}) {}
+};
 
 TEST_F(GnomeKioskTest, SwitchesCoversExactlyTheNewModeAndEscapeRestores) {
   Start({"page", "-resolution", "1024x768"});
@@ -221,6 +236,54 @@ TEST_F(GnomeKioskTest, SecondKioskEndsAtOnceAndLeavesTheDisplayAlone) {
   mutter_->PressKey("Escape");
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
   EXPECT_EQ(Monitor().modeId, "1280x1024@60.000");
+}
+
+}  // namespace
+}  // namespace tollaven::harness
+
+namespace tollaven::harness {
+namespace {
+
+// Two monitors, the primary on the right: the kiosk switches and covers that
+// one, which GDK cannot name on Wayland.
+class GnomeKioskOnTwoMonitors : public KioskOnMutter {
+ protected:
+  static void SetUpTestSuite() {
+    NestedMutter::Options options;
+    options.modes = "1280x1024:1024x768@60";
+    options.monitors = 2;
+    SharedMutter<GnomeKioskOnTwoMonitors>::Start(options);
+  }
+  static void TearDownTestSuite() { SharedMutter<GnomeKioskOnTwoMonitors>::End(); }
+  GnomeKioskOnTwoMonitors()
+      : KioskOnMutter(SharedMutter<GnomeKioskOnTwoMonitors>::Get(),
+                      {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, false},
+                       {"LVDS2", "1280x1024@60.000", 1280, 0, 1.0, 0, true}}) {}
+};
+
+TEST_F(GnomeKioskOnTwoMonitors, SwitchesAndCoversThePrimaryAndLeavesTheOtherAlone) {
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+  const std::vector<MonitorReading> monitors = ReadMonitors(mutter_->BusAddress());
+  EXPECT_EQ(Connector(monitors, "LVDS2").modeId, "1024x768@60.000");
+  EXPECT_EQ(Connector(monitors, "LVDS1").modeId, "1280x1024@60.000");
+  EXPECT_EQ(Connector(monitors, "LVDS2").x, 1280);
+
+  // The nested window shows the monitors side by side: the page on the right one only.
+  std::optional<Screenshot> shot;
+  const bool shown = WaitUntil([&] {
+    shot.emplace(mutter_->HostDisplay());
+    return Near(shot->At(1280 + 512, 384), kPageColour) && Near(shot->At(1280 + 1023, 767), kPageColour) &&
+           Near(shot->At(1280 + 4, 4), kPageColour) && !Near(shot->At(640, 512), kPageColour);
+  });
+  EXPECT_TRUE(shown) << "on the primary: " << Describe(shot->At(1280 + 512, 384))
+                     << ", on the other: " << Describe(shot->At(640, 512));
+
+  mutter_->PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  const std::vector<MonitorReading> after = ReadMonitors(mutter_->BusAddress());
+  EXPECT_EQ(Connector(after, "LVDS2").modeId, "1280x1024@60.000");
+  EXPECT_EQ(Connector(after, "LVDS1").modeId, "1280x1024@60.000");
 }
 
 }  // namespace

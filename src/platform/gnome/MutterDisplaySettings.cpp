@@ -195,8 +195,23 @@ struct MutterDisplaySettings::Connection {
   }
 };
 
+namespace {
+
+std::string AddressOr(const char* busAddress) {
+  return busAddress != nullptr ? std::string(busAddress) : SessionBusAddress();
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> MutterDisplaySettings::PrimaryAt(const char* busAddress) {
+  const auto state = Connection(AddressOr(busAddress)).Read();
+  const auto primary = state ? PrimaryLogicalMonitor(*state) : std::nullopt;
+  if (!primary) return std::nullopt;
+  return std::pair{state->logicalMonitors[*primary].x, state->logicalMonitors[*primary].y};
+}
+
 MutterDisplaySettings::MutterDisplaySettings(const char* busAddress)
-    : connection_(std::make_unique<Connection>(busAddress != nullptr ? std::string(busAddress) : SessionBusAddress())) {
+    : connection_(std::make_unique<Connection>(AddressOr(busAddress))) {
   // DisplayConfig is there when it answers: a bus without Mutter has no such name.
   if (!connection_->Read()) connection_->bus.reset();
 }

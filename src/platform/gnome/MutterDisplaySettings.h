@@ -55,6 +55,11 @@ class MutterDisplaySettings final : public DisplaySettings {
   // Whether DisplayConfig answered on the bus.
   bool Available() const;
 
+  // Where the primary logical monitor's top left corner is in Mutter's
+  // layout, read on a connection of its own to the bus found as above;
+  // nullopt when Mutter does not answer.
+  static std::optional<std::pair<int, int>> PrimaryAt(const char* busAddress = nullptr);
+
   bool EnumMode(int modeNumber, DevMode& record) override;
   bool CurrentMode(DevMode& record) override;
   void ChangeMode(const DevMode& record, unsigned flags) override;
