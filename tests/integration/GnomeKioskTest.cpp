@@ -178,6 +178,21 @@ TEST_F(GnomeKioskTest, ThePageSeesTheModeInForce) {
   EXPECT_EQ(Monitor().modeId, "1024x768@75.000");
 }
 
+// A size the monitor does not list is said once, with the mode that stays.
+TEST_F(GnomeKioskTest, ASizeTheMonitorLacksIsSaidAndTheModeStays) {
+  MonitorsChangedCounter changes(mutter_->BusAddress());
+  Start({"page", "-resolution", "1000x700"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
+  kiosk_->Signal(SIGTERM);
+  EXPECT_EQ(kiosk_->Wait(kPatience), 128 + SIGTERM) << Log();
+  EXPECT_EQ(KioskReports(ReadText(LogPath())),
+            (std::vector<std::string>{"tollaven: ignoring the resolution 1000x700: the display has no mode of that "
+                                      "size; the display mode stays 1280x1024 at 60 Hz",
+                                      "tollaven: stopped by SIGTERM"}));
+  EXPECT_EQ(changes.Count(), 0);
+  EXPECT_FALSE(WatcherRunning()) << "nothing changed, so nothing to watch";
+}
+
 // Every way out puts back the recorded mode, whatever changed the mode meanwhile.
 TEST_F(GnomeKioskTest, EscapeUndoesAChangeMadeFromOutsideWithoutASwitch) {
   Start({"page"});

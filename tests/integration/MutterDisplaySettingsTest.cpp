@@ -7,8 +7,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "display/ChangeHooks.h"
 #include "display/DevMode.h"
 #include "harness/DisplayConfig.h"
 #include "harness/ModeRequest.h"
@@ -102,16 +104,31 @@ TEST_F(MutterDisplaySettingsTest, SwitchesByRoundedRefreshElseTheNearestAndReads
 TEST_F(MutterDisplaySettingsTest, LeavesTheModeInForceAloneAndIgnoresSizesTheMonitorLacks) {
   constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
   harness::MonitorsChangedCounter changes(mutter_->BusAddress());
-  const std::vector<DevMode> requests = {
-      ModeRequest(1280, 1024, 60), ModeRequest(1280, 1024, 0),    ModeRequest(1280, 1024, 75),
-      ModeRequest(0, 0, 0),        ModeRequest(0, 768, 60),       ModeRequest(1000, 700, 60),
-      ModeRequest(640, 480, 60),   ModeRequest(kMax, kMax, kMax),
+  struct Request {
+    DevMode record;
+    bool lacking;  // told to the hooks as a mode the display lacks
   };
+  const Request requests[] = {
+      {ModeRequest(1280, 1024, 60), false}, {ModeRequest(1280, 1024, 0), false},  // the mode in force
+      {ModeRequest(1280, 1024, 75), false},                                       // its nearest rate
+      {ModeRequest(0, 0, 0), false},        {ModeRequest(0, 768, 60), false},     // no size
+      {ModeRequest(1000, 700, 60), true},   {ModeRequest(640, 480, 60), true},   {ModeRequest(kMax, kMax, kMax), true},
+  };
+  std::vector<std::pair<DevMode, DevMode>> told;
+  ChangeHooks hooks;
+  hooks.noSuchMode = [&told](const DevMode& asked, const DevMode& inForce) { told.emplace_back(asked, inForce); };
+  settings_.SetHooks(std::move(hooks));
   testing::internal::CaptureStderr();
-  for (const DevMode& request : requests) {
-    SCOPED_TRACE(Describe(request));
-    settings_.ChangeMode(request, CDS_UPDATEREGISTRY);
+  for (const Request& request : requests) {
+    SCOPED_TRACE(Describe(request.record));
+    told.clear();
+    settings_.ChangeMode(request.record, CDS_UPDATEREGISTRY);
     EXPECT_EQ(Shown().modeId, "1280x1024@60.000");
+    ASSERT_EQ(told.size(), request.lacking ? 1U : 0U);
+    if (request.lacking) {
+      EXPECT_EQ(Describe(told[0].first), Describe(request.record));
+      EXPECT_EQ(Describe(told[0].second), "1280x1024@60");
+    }
   }
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(changes.Count(), 0);
@@ -124,7 +141,9 @@ TEST_F(MutterDisplaySettingsTest, LeavesTheModeInForceAloneAndIgnoresSizesTheMon
 
 TEST_F(MutterDisplaySettingsTest, AskedForTheFirstRealChangeOnlyAndOnceAndOutlivesItsClient) {
   int asked = 0;
-  settings_.BeforeFirstChange([&] { ++asked; });
+  ChangeHooks hooks;
+  hooks.beforeFirstChange = [&] { ++asked; };
+  settings_.SetHooks(std::move(hooks));
   settings_.ChangeMode(ModeRequest(1280, 1024, 60), CDS_UPDATEREGISTRY);
   EXPECT_EQ(asked, 0) << "the mode in force is no change";
   {
@@ -176,7 +195,9 @@ TEST(MutterDisplaySettingsWhereChangesAreForbidden, ChangesNothingAndSaysSoOnce)
   ASSERT_TRUE(settings.CurrentMode(record));
   EXPECT_EQ(Describe(record), "1280x1024@60");
   int asked = 0;
-  settings.BeforeFirstChange([&] { ++asked; });
+  ChangeHooks hooks;
+  hooks.beforeFirstChange = [&] { ++asked; };
+  settings.SetHooks(std::move(hooks));
   testing::internal::CaptureStderr();
   settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
   settings.ChangeMode(ModeRequest(800, 600, 75), CDS_UPDATEREGISTRY);

@@ -140,6 +140,13 @@ GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMo
   return g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", state.serial, kTemporaryMethod, &logical, &properties);
 }
 
+// The primary's mode in force, as the program records it; zero when unknown.
+DevMode InForce(const MonitorsState& state) {
+  const Monitor* monitor = PrimaryMonitor(state);
+  const MonitorMode* mode = monitor != nullptr ? CurrentMode(*monitor) : nullptr;
+  return mode != nullptr ? RecordOf(*mode) : DevMode{};
+}
+
 std::string RemoteErrorName(const GError* error) {
   gchar* name = g_dbus_error_get_remote_error(error);
   std::string copy = name != nullptr ? name : "";
@@ -237,10 +244,10 @@ bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
 
 bool MutterDisplaySettings::CurrentMode(DevMode& record) {
   const auto state = connection_->Read();
-  const Monitor* monitor = state ? PrimaryMonitor(*state) : nullptr;
-  const MonitorMode* mode = monitor != nullptr ? tollaven::CurrentMode(*monitor) : nullptr;
-  if (mode == nullptr) return false;
-  record = RecordOf(*mode);
+  if (!state) return false;
+  const DevMode inForce = InForce(*state);
+  if (inForce.dmPelsWidth == 0) return false;
+  record = inForce;
   return true;
 }
 
@@ -258,7 +265,9 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
     switch (plan.kind) {
       case ModeSwitch::Kind::Apply:
         break;
-      case ModeSwitch::Kind::Lacking:  // a size the monitor lacks
+      case ModeSwitch::Kind::Lacking:
+        if (hooks_.noSuchMode) hooks_.noSuchMode(record, InForce(*state));
+        return;
       case ModeSwitch::Kind::InForce:
       case ModeSwitch::Kind::Invalid:
         return;
@@ -267,7 +276,7 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
       SayOnce(toldNotAllowed_, "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)");
       return;
     }
-    if (beforeFirstChange_) std::exchange(beforeFirstChange_, nullptr)();
+    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
     const Error error = connection_->Apply(*state, plan.layout);
     if (!error) return;
     if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;

@@ -15,7 +15,8 @@
 //     method (kept while Mutter runs, never written to monitors.xml and
 //     never asked to be confirmed) that sends every logical monitor again
 //     (see PlanSwitch); sizes the monitor lacks, the mode in force and
-//     requests of no size change nothing;
+//     requests of no size change nothing, and a size the monitor lacks is
+//     told to the hooks' noSuchMode;
 //   - a serial read just before each apply, and one more try with a fresh
 //     one when Mutter answers AccessDenied (the serial went stale); the
 //     call returns once Mutter has answered, within 5 s;
@@ -28,12 +29,12 @@
 //   - following a monitor plugged in between the read and the apply beyond
 //     the one retry.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "display/ChangeHooks.h"
 #include "display/DisplaySettings.h"
 #include "platform/gnome/MonitorModes.h"
 
@@ -49,8 +50,9 @@ class MutterDisplaySettings final : public DisplaySettings {
   MutterDisplaySettings(const MutterDisplaySettings&) = delete;
   MutterDisplaySettings& operator=(const MutterDisplaySettings&) = delete;
 
-  // Called just before the first real mode change.
-  void BeforeFirstChange(std::function<void()> callback) { beforeFirstChange_ = std::move(callback); }
+  // What it calls just before its first real change, and for a request
+  // naming a mode the display lacks.
+  void SetHooks(ChangeHooks hooks) { hooks_ = std::move(hooks); }
 
   // Whether DisplayConfig answered on the bus.
   bool Available() const;
@@ -71,7 +73,7 @@ class MutterDisplaySettings final : public DisplaySettings {
 
   std::unique_ptr<Connection> connection_;
   std::optional<MonitorsState> listed_;  // read at mode number 0
-  std::function<void()> beforeFirstChange_;
+  ChangeHooks hooks_;
   bool toldUnavailable_ = false;
   bool toldNotAllowed_ = false;
 };
