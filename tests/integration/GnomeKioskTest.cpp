@@ -10,7 +10,7 @@
 
 #include "harness/DisplayConfig.h"
 #include "harness/HttpServer.h"
-#include "harness/KioskFolder.h"
+#include "harness/KioskOnWayland.h"
 #include "harness/NestedMutter.h"
 #include "harness/Process.h"
 #include "harness/ProcessTree.h"
@@ -23,18 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The page fills the window with one colour and tells the server its size
-// when it loads and whenever the window changes size.
-constexpr Rgb kPageColour{0x0c, 0x88, 0x22};
-constexpr const char* kPage = R"(<!doctype html>
-<html><body style="margin:0;background:#0c8822">
-<script>
-function report() { fetch('/size?w=' + innerWidth + '&h=' + innerHeight).catch(() => {}); }
-addEventListener('load', report);
-addEventListener('resize', report);
-</script>
-</body></html>)";
-
 bool Near(const Rgb& a, const Rgb& b) {
   return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 && std::abs(a.blue - b.blue) <= 2;
 }
@@ -42,53 +30,18 @@ bool Near(const Rgb& a, const Rgb& b) {
 // The whole program as a Wayland client of GNOME's compositor: one nested
 // Mutter for each fixture (it is slow to end), put back to the fixture's
 // starting layout before each test.
-class KioskOnMutter : public testing::Test {
+class KioskOnMutter : public KioskOnWayland {
  protected:
   KioskOnMutter(const NestedMutter& mutter, const std::vector<LayoutEntry>& start) : mutter_(&mutter) {
     ApplyLayout(mutter_->BusAddress(), start);
-    server_.Set("/page", {200, kPage});
-    server_.Set("/size", {200, "", "text/plain"});
-    folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
   }
 
-  // The kiosk's own HOME and XDG folders, on Mutter and its session bus, with no X display.
-  Environment KioskEnv() const {
-    Environment env;
-    for (const auto& variable : folder_.Env("")) {
-      if (variable.first != "DISPLAY") env.push_back(variable);
-    }
-    for (const auto& variable : mutter_->Env()) {
-      std::erase_if(env, [&](const auto& known) { return known.first == variable.first; });
-      env.push_back(variable);
-    }
-    return env;
-  }
-
-  void Start(const std::vector<std::string>& arguments) {
-    kiosk_.emplace(folder_.Command(arguments), KioskEnv(), LogPath());
-  }
-
-  // Waits until the page reports this window size.
-  bool PageSees(int width, int height) const {
-    return server_.WaitFor("/size?w=" + std::to_string(width) + "&h=" + std::to_string(height), kPatience).has_value();
-  }
+  Environment CompositorEnv() const override { return mutter_->Env(); }
 
   MonitorReading Monitor() const { return Connector(ReadMonitors(mutter_->BusAddress()), "LVDS1"); }
   bool MonitorShows(const std::string& modeId) const { return Monitor().modeId == modeId; }
 
-  std::string LogPath() const { return folder_.Path() + "/kiosk.log"; }
-  std::string Log() const { return "kiosk output:\n" + ReadText(LogPath()); }
-  std::string Requests() const {
-    std::string all = "requests seen:\n";
-    for (const std::string& target : server_.Requests()) all += "  " + target + "\n";
-    return all;
-  }
-  bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
-
   const NestedMutter* mutter_;
-  HttpServer server_;
-  KioskFolder folder_;
-  std::optional<Process> kiosk_;
 };
 
 // A shared Mutter for each fixture that names its options.
@@ -131,11 +84,11 @@ TEST_F(GnomeKioskTest, SwitchesCoversExactlyTheNewModeAndEscapeRestores) {
     int page = 0;
     int all = 0;
     for (int y = 0; y < 768; y += 4) {
-      for (int x = 0; x < 1024; x += 4, ++all) page += Near(shot.At(x, y), kPageColour) ? 1 : 0;
+      for (int x = 0; x < 1024; x += 4, ++all) page += Near(shot.At(x, y), kSizePageColour) ? 1 : 0;
     }
-    return page > all * 99 / 100 && Near(shot.At(1023, 767), kPageColour) && Near(shot.At(1023, 0), kPageColour) &&
-           Near(shot.At(0, 767), kPageColour) && !Near(shot.At(1024, 10), kPageColour) &&
-           !Near(shot.At(10, 768), kPageColour);
+    return page > all * 99 / 100 && Near(shot.At(1023, 767), kSizePageColour) &&
+           Near(shot.At(1023, 0), kSizePageColour) && Near(shot.At(0, 767), kSizePageColour) &&
+           !Near(shot.At(1024, 10), kSizePageColour) && !Near(shot.At(10, 768), kSizePageColour);
   };
   std::optional<Screenshot> shot;
   const bool shown = WaitUntil([&] {
@@ -288,8 +241,8 @@ TEST_F(GnomeKioskOnTwoMonitors, SwitchesAndCoversThePrimaryAndLeavesTheOtherAlon
   std::optional<Screenshot> shot;
   const bool shown = WaitUntil([&] {
     shot.emplace(mutter_->HostDisplay());
-    return Near(shot->At(1280 + 512, 384), kPageColour) && Near(shot->At(1280 + 1023, 767), kPageColour) &&
-           Near(shot->At(1280 + 4, 4), kPageColour) && !Near(shot->At(640, 512), kPageColour);
+    return Near(shot->At(1280 + 512, 384), kSizePageColour) && Near(shot->At(1280 + 1023, 767), kSizePageColour) &&
+           Near(shot->At(1280 + 4, 4), kSizePageColour) && !Near(shot->At(640, 512), kSizePageColour);
   });
   EXPECT_TRUE(shown) << "on the primary: " << Describe(shot->At(1280 + 512, 384))
                      << ", on the other: " << Describe(shot->At(640, 512));

@@ -28,10 +28,7 @@ using harness::ModeRequest;
 using harness::MonitorReading;
 using harness::NestedMutter;
 
-std::string Describe(const DevMode& mode) {
-  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
-         std::to_string(mode.dmDisplayFrequency);
-}
+std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
 
 // One Mutter for the whole file's single-monitor tests: it is slow to end.
 class MutterDisplaySettingsTest : public testing::Test {

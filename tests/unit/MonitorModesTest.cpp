@@ -9,14 +9,7 @@
 namespace tollaven {
 namespace {
 
-DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmDisplayFrequency = hz;
-  return mode;
-}
+DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) { return ModeRecord(width, height, hz); }
 
 MonitorMode Mode(const char* id, int width, int height, double hz, std::vector<double> scales = {1.0}) {
   MonitorMode mode;

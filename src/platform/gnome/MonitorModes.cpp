@@ -171,13 +171,8 @@ ModeSwitch PlanSwitch(const MonitorsState& state, const DevMode& request) {
 }
 
 DevMode RecordOf(const MonitorMode& mode) {
-  DevMode record;
-  record.dmFields = kModeFields;
-  record.dmBitsPerPel = 32;
-  record.dmPelsWidth = static_cast<std::uint32_t>(std::max(mode.width, 0));
-  record.dmPelsHeight = static_cast<std::uint32_t>(std::max(mode.height, 0));
-  record.dmDisplayFrequency = RoundedHz(mode.refresh);
-  return record;
+  return ModeRecord(static_cast<std::uint32_t>(std::max(mode.width, 0)),
+                    static_cast<std::uint32_t>(std::max(mode.height, 0)), RoundedHz(mode.refresh));
 }
 
 }  // namespace tollaven
