@@ -13,8 +13,10 @@
 #include "display/ChangeHooks.h"
 #include "display/DevMode.h"
 #include "harness/DisplayConfig.h"
+#include "harness/DisplayConfigStandIn.h"
 #include "harness/ModeRequest.h"
 #include "harness/NestedMutter.h"
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 #include "harness/Waits.h"
 #include "platform/gnome/MutterDisplaySettings.h"
@@ -155,15 +157,25 @@ TEST_F(MutterDisplaySettingsTest, AskedForTheFirstRealChangeOnlyAndOnceAndOutliv
   EXPECT_EQ(Shown().modeId, "1280x1024@60.000");
 }
 
+// A folder for a private bus, removed at the end.
+class BusFolder {
+ public:
+  BusFolder() : path_(std::filesystem::temp_directory_path() / ("tollaven-bus-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~BusFolder() { std::filesystem::remove_all(path_); }
+  std::string Socket() const { return path_ + "/bus"; }
+
+ private:
+  std::string path_;
+};
+
 TEST(MutterDisplaySettingsWithoutMutter, ReportsNothingAndSaysOnceThatNothingChanges) {
   // A session bus with no Mutter on it, as on a desktop that is not GNOME.
-  const std::string folder = std::filesystem::temp_directory_path() / ("tollaven-bus-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string address = "unix:path=" + folder + "/bus";
+  const BusFolder folder;
   {
-    harness::Process bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address});
-    ASSERT_TRUE(harness::WaitUntil([&] { return std::filesystem::exists(folder + "/bus"); }));
-    for (const std::string& reachable : {address, std::string("unix:path=/nonexistent/bus")}) {
+    const harness::PrivateBus bus(folder.Socket());
+    for (const std::string& reachable : {bus.Address(), std::string("unix:path=/nonexistent/bus")}) {
       SCOPED_TRACE(reachable);
       MutterDisplaySettings settings(reachable.c_str());
       DevMode record;
@@ -179,7 +191,48 @@ TEST(MutterDisplaySettingsWithoutMutter, ReportsNothingAndSaysOnceThatNothingCha
                 "the display mode stays as it is\n");
     }
   }
-  std::filesystem::remove_all(folder);
+}
+
+// Mutter answers AccessDenied to an apply whose serial went stale (it read
+// its monitors again meanwhile): the adapter reads again and tries once more
+// with the fresh serial, and says why when that fails too; any other refusal
+// is said at once.
+TEST(MutterDisplaySettingsOnAStaleSerial, ReadsAgainAndTriesOnceMore) {
+  using Refusal = harness::DisplayConfigStandIn::Refusal;
+  const Refusal stale{"org.freedesktop.DBus.Error.AccessDenied",
+                      "The requested configuration is based on stale information"};
+  const Refusal invalid{"org.freedesktop.DBus.Error.InvalidArgs", "Invalid mode '1024x768@60.000' specified"};
+  struct Case {
+    const char* name;
+    std::vector<Refusal> refusals;
+    std::vector<std::uint32_t> serials;  // those the applies carried
+    std::string said;
+  };
+  const Case cases[] = {
+      {"stale once", {stale}, {1, 2}, ""},
+      {"stale twice",
+       {stale, stale},
+       {1, 2},
+       "tollaven: Mutter refused the display configuration (The requested configuration is based on stale "
+       "information); the display mode stays as it is\n"},
+      {"an invalid mode",
+       {invalid},
+       {1},
+       "tollaven: Mutter refused the display configuration (Invalid mode '1024x768@60.000' specified); the display "
+       "mode stays as it is\n"},
+  };
+  const BusFolder folder;
+  const harness::PrivateBus bus(folder.Socket());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const harness::DisplayConfigStandIn mutter(bus.Address(), c.refusals);
+    MutterDisplaySettings settings(bus.Address().c_str());
+    ASSERT_TRUE(settings.Available());
+    testing::internal::CaptureStderr();
+    settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(mutter.AppliedSerials(), c.serials);
+  }
 }
 
 TEST(MutterDisplaySettingsWhereChangesAreForbidden, ChangesNothingAndSaysSoOnce) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/DisplayConfig.h"
+#include "harness/PrivateBus.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
 #include "harness/Xvfb.h"
@@ -36,11 +37,7 @@ NestedMutter::NestedMutter(const Options& options) {
   xvfb_ = std::move(host.process);
   host_ = host.display;
 
-  const std::string busSocket = runtimeDir_ + "/bus";
-  bus_ = "unix:path=" + busSocket;
-  dbus_ = std::make_unique<Process>(
-      std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus_},
-      Environment{}, folder_ + "/dbus.log");
+  bus_ = std::make_unique<PrivateBus>(runtimeDir_ + "/bus");
 
   Environment env = {{"DISPLAY", host_},
                      {"WAYLAND_DISPLAY", ""},
@@ -48,7 +45,7 @@ NestedMutter::NestedMutter(const Options& options) {
                      {"XDG_CONFIG_HOME", ConfigFolder()},
                      {"HOME", folder_},
                      {"GSETTINGS_BACKEND", "memory"},
-                     {"DBUS_SESSION_BUS_ADDRESS", bus_},
+                     {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
                      {"MUTTER_DEBUG_DUMMY_MODE_SPECS", options.modes},
                      {"MUTTER_DEBUG_NUM_DUMMY_MONITORS", std::to_string(options.monitors)}};
   if (!options.scales.empty()) env.push_back({"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", options.scales});
@@ -57,9 +54,6 @@ NestedMutter::NestedMutter(const Options& options) {
     fs::create_directory(system);
     std::ofstream(system + "/monitors.xml") << "<monitors version=\"2\"><policy><dbus>no</dbus></policy></monitors>\n";
     env.push_back({"XDG_CONFIG_DIRS", system});
-  }
-  if (!WaitUntil([&] { return fs::exists(busSocket) || dbus_->Wait(0ms).has_value(); }, 15s) || dbus_->Wait(0ms)) {
-    throw std::runtime_error("no session bus came up:\n" + ReadText(folder_ + "/dbus.log"));
   }
   mutter_ = std::make_unique<Process>(
       std::vector<std::string>{"mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-0"}, env,
@@ -70,7 +64,7 @@ NestedMutter::NestedMutter(const Options& options) {
         if (mutter_->Wait(0ms)) return true;
         if (!fs::exists(socket_)) return false;
         try {
-          return !ReadMonitors(bus_).empty();
+          return !ReadMonitors(bus_->Address()).empty();
         } catch (const std::runtime_error&) {
           return false;
         }
@@ -87,7 +81,7 @@ NestedMutter::~NestedMutter() {
     mutter_->Wait(10s);
   }
   mutter_.reset();
-  dbus_.reset();
+  bus_.reset();
   xvfb_.reset();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
@@ -96,7 +90,7 @@ NestedMutter::~NestedMutter() {
 Environment NestedMutter::Env() const {
   return {{"WAYLAND_DISPLAY", socket_},
           {"XDG_RUNTIME_DIR", runtimeDir_},
-          {"DBUS_SESSION_BUS_ADDRESS", bus_},
+          {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
           {"DISPLAY", ""}};
 }
 

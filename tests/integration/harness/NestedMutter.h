@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 
 namespace tollaven::harness {
@@ -36,7 +37,7 @@ class NestedMutter {
 
   // The socket's absolute path, a WAYLAND_DISPLAY any client can use.
   const std::string& Socket() const { return socket_; }
-  const std::string& BusAddress() const { return bus_; }
+  const std::string& BusAddress() const { return bus_->Address(); }
   // The Xvfb the nested window is on: what the monitors show, and where keys go in.
   const std::string& HostDisplay() const { return host_; }
   // Mutter's XDG_CONFIG_HOME, where a persistent configuration would be written.
@@ -54,10 +55,9 @@ class NestedMutter {
   std::string folder_;
   std::string runtimeDir_;
   std::string socket_;
-  std::string bus_;
   std::string host_;
   std::unique_ptr<Process> xvfb_;
-  std::unique_ptr<Process> dbus_;
+  std::unique_ptr<PrivateBus> bus_;
   std::unique_ptr<Process> mutter_;
 };
 
