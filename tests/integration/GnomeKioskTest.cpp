@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/DisplayConfig.h"
+#include "harness/GnomeSession.h"
 #include "harness/HttpServer.h"
 #include "harness/KioskOnWayland.h"
 #include "harness/NestedMutter.h"
@@ -252,6 +253,34 @@ TEST_F(GnomeKioskOnTwoMonitors, SwitchesAndCoversThePrimaryAndLeavesTheOtherAlon
   const std::vector<MonitorReading> after = ReadMonitors(mutter_->BusAddress());
   EXPECT_EQ(Connector(after, "LVDS2").modeId, "1280x1024@60.000");
   EXPECT_EQ(Connector(after, "LVDS1").modeId, "1280x1024@60.000");
+}
+
+// In a GNOME session, the kiosk holds the session manager's idle inhibitor
+// (what GNOME's screen shield and blanking consult) while it runs, and it
+// is gone once the kiosk has ended.
+class GnomeKioskInASession : public KioskOnWayland {
+ protected:
+  static NestedMutter::Options OnTheSessionBus(const GnomeSession& session) {
+    NestedMutter::Options options;
+    options.busAddress = session.BusAddress();
+    return options;
+  }
+  Environment CompositorEnv() const override { return mutter_.Env(); }
+
+  GnomeSession session_;
+  NestedMutter mutter_{OnTheSessionBus(session_)};
+};
+
+TEST_F(GnomeKioskInASession, KeepsTheSessionFromGoingIdleWhileItRuns) {
+  constexpr unsigned kIdle = 8;  // the session manager's flag
+  ASSERT_FALSE(session_.IsInhibited(kIdle));
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+  EXPECT_TRUE(WaitUntil([&] { return session_.IsInhibited(kIdle); })) << Log();
+  mutter_.PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return !session_.IsInhibited(kIdle); }, 5s));
+  EXPECT_EQ(Connector(ReadMonitors(mutter_.BusAddress()), "LVDS1").modeId, "1280x1024@60.000");
 }
 
 }  // namespace

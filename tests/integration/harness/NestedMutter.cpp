@@ -37,7 +37,11 @@ NestedMutter::NestedMutter(const Options& options) {
   xvfb_ = std::move(host.process);
   host_ = host.display;
 
-  bus_ = std::make_unique<PrivateBus>(runtimeDir_ + "/bus");
+  busAddress_ = options.busAddress;
+  if (busAddress_.empty()) {
+    bus_ = std::make_unique<PrivateBus>(runtimeDir_ + "/bus");
+    busAddress_ = bus_->Address();
+  }
 
   Environment env = {{"DISPLAY", host_},
                      {"WAYLAND_DISPLAY", ""},
@@ -45,7 +49,7 @@ NestedMutter::NestedMutter(const Options& options) {
                      {"XDG_CONFIG_HOME", ConfigFolder()},
                      {"HOME", folder_},
                      {"GSETTINGS_BACKEND", "memory"},
-                     {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
+                     {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
                      {"MUTTER_DEBUG_DUMMY_MODE_SPECS", options.modes},
                      {"MUTTER_DEBUG_NUM_DUMMY_MONITORS", std::to_string(options.monitors)}};
   if (!options.scales.empty()) env.push_back({"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", options.scales});
@@ -64,7 +68,7 @@ NestedMutter::NestedMutter(const Options& options) {
         if (mutter_->Wait(0ms)) return true;
         if (!fs::exists(socket_)) return false;
         try {
-          return !ReadMonitors(bus_->Address()).empty();
+          return !ReadMonitors(busAddress_).empty();
         } catch (const std::runtime_error&) {
           return false;
         }
@@ -90,7 +94,7 @@ NestedMutter::~NestedMutter() {
 Environment NestedMutter::Env() const {
   return {{"WAYLAND_DISPLAY", socket_},
           {"XDG_RUNTIME_DIR", runtimeDir_},
-          {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
+          {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
           {"DISPLAY", ""}};
 }
 

@@ -26,6 +26,8 @@ class NestedMutter {
     std::string scales;
     // A system-wide monitors.xml policy that forbids changes over D-Bus.
     bool changesForbidden = false;
+    // A session bus to run on (a GNOME session's); empty: one of its own.
+    std::string busAddress;
   };
 
   // Throws std::runtime_error when Mutter does not come up.
@@ -37,7 +39,7 @@ class NestedMutter {
 
   // The socket's absolute path, a WAYLAND_DISPLAY any client can use.
   const std::string& Socket() const { return socket_; }
-  const std::string& BusAddress() const { return bus_->Address(); }
+  const std::string& BusAddress() const { return busAddress_; }
   // The Xvfb the nested window is on: what the monitors show, and where keys go in.
   const std::string& HostDisplay() const { return host_; }
   // Mutter's XDG_CONFIG_HOME, where a persistent configuration would be written.
@@ -57,7 +59,8 @@ class NestedMutter {
   std::string socket_;
   std::string host_;
   std::unique_ptr<Process> xvfb_;
-  std::unique_ptr<PrivateBus> bus_;
+  std::unique_ptr<PrivateBus> bus_;  // when it has one of its own
+  std::string busAddress_;
   std::unique_ptr<Process> mutter_;
 };
 
