@@ -16,6 +16,7 @@ constexpr BackendName kBackendNames[] = {
     {Backend::X11, "x11"},
     {Backend::Wlroots, "wlroots"},
     {Backend::Kde, "kde"},
+    {Backend::Gnome, "gnome"},
 };
 
 constexpr const char* kArgumentPrefix = "--backend=";

@@ -11,7 +11,7 @@
 namespace tollaven {
 
 // X11, and the Wayland compositors by the way they change display modes.
-enum class Backend { X11, Wlroots, Kde };
+enum class Backend { X11, Wlroots, Kde, Gnome };
 
 using EnvironmentValue = std::function<std::optional<std::string>(const char* name)>;
 
@@ -38,6 +38,8 @@ inline constexpr WaylandBackendSign kWaylandBackendSigns[] = {
     {Backend::Wlroots, WaylandBackendSign::Where::WaylandGlobal, "zwlr_output_manager_v1"},
     // KWin (KDE Plasma).
     {Backend::Kde, WaylandBackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
+    // Mutter (GNOME), which announces no global of its own for it.
+    {Backend::Gnome, WaylandBackendSign::Where::SessionBus, "org.gnome.Mutter.DisplayConfig"},
 };
 
 // GDK_BACKEND's first entry decides between X11 and Wayland when it names

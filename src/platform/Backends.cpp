@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/SessionBus.h"
+#include "platform/gnome/GnomeSessionKeepAwake.h"
+#include "platform/gnome/MutterDisplaySettings.h"
 #include "platform/kde/KdeOutputDisplaySettings.h"
 #include "platform/posix/LockFileDisplayClaim.h"
 #include "platform/wayland/IdleInhibitKeepAwake.h"
@@ -42,18 +45,27 @@ NamedClaim WaylandLockClaim() {
 // window's own surface.
 std::unique_ptr<KeepAwake> ScreenSaverSuspended(GtkWindow*) { return std::make_unique<XScreenSaverKeepAwake>(); }
 
+// GNOME's compositor has no idle-inhibit: its session manager's inhibitor
+// serves, asked for on the session bus.
+std::unique_ptr<KeepAwake> SessionIdleInhibited(GtkWindow*) {
+  const BusConnection bus = ConnectToBus(SessionBusAddress());
+  return std::make_unique<GnomeSessionKeepAwake>(bus.get());
+}
+
 // On Wayland no client can know whether Escape is already held when the
 // focus arrives, and the compositor places the full-screen window.
-const WindowBackend kCompositorPlaces{{}, true};
+const WindowBackend kCompositorPlaces{{}, true, {}};
 
 const BackendParts kBackends[] = {
-    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false},
+    {Backend::X11, Make<XRandrDisplaySettings>, XSelectionClaim, WindowBackend{XEscapeHeld, false, {}},
      ScreenSaverSuspended},
     {Backend::Wlroots, Make<WlrOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
      IdleInhibitKeepAwake::ForWindow},
     // KWin offers idle-inhibit too.
     {Backend::Kde, Make<KdeOutputDisplaySettings>, WaylandLockClaim, kCompositorPlaces,
      IdleInhibitKeepAwake::ForWindow},
+    {Backend::Gnome, Make<MutterDisplaySettings>, WaylandLockClaim,
+     WindowBackend{{}, true, [] { return MutterDisplaySettings::PrimaryAt(); }}, SessionIdleInhibited},
 };
 
 }  // namespace

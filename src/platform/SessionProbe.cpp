@@ -2,13 +2,13 @@
 #include "platform/SessionProbe.h"
 
 #include <gio/gio.h>
-#include <sys/stat.h>
 #include <wayland-client.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/SessionBus.h"
 
 namespace tollaven {
 namespace {
@@ -18,9 +18,6 @@ struct DisplayCloser {
 };
 struct RegistryDestroyer {
   void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
-};
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
 };
 
 void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
@@ -39,30 +36,8 @@ std::optional<std::vector<std::string>> WaylandGlobals() {
   return globals;
 }
 
-// The session bus's address when one is known without starting a bus.
-std::string SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
-    return address;
-  }
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir == nullptr || *runtimeDir == '\0') return {};
-  const std::string socket = std::string(runtimeDir) + "/bus";
-  struct stat status {};
-  if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return {};
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
-}
-
 bool SessionBusHas(const char* busName) {
-  const std::string address = SessionBusAddress();
-  if (address.empty()) return false;
-  const std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr));
+  const BusConnection bus = ConnectToBus(SessionBusAddress());
   if (!bus) return false;
   GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", busName),

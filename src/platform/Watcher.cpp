@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/BackendChoice.h"
+#include "platform/gnome/MutterDisplaySettings.h"
 #include "platform/kde/KdeOutputDisplaySettings.h"
 #include "platform/posix/RestoreGuard.h"
 #include "platform/wayland/WlrOutputDisplaySettings.h"
@@ -28,6 +29,7 @@ constexpr WatcherBackend kWatcherBackends[] = {
     {Backend::X11, Connect<XRandrDisplaySettings>},
     {Backend::Wlroots, Connect<WlrOutputDisplaySettings>},
     {Backend::Kde, Connect<KdeOutputDisplaySettings>},
+    {Backend::Gnome, Connect<MutterDisplaySettings>},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "harness/Compositor.h"
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
+#include "harness/KioskOnWayland.h"
 #include "harness/Process.h"
 #include "harness/ProcessTree.h"
 #include "harness/Text.h"
@@ -37,18 +38,6 @@ constexpr const char* kUnavailable =
 constexpr const char* kNoIdleInhibitor =
     "tollaven: the Wayland compositor offers no idle inhibitor (idle-inhibit); "
     "its own idle timeout may blank the display";
-
-// The page fills the window with one colour and tells the server its size
-// when it loads and whenever the window changes size.
-constexpr unsigned char kRed = 0x0c, kGreen = 0x88, kBlue = 0x22;
-constexpr const char* kPage = R"(<!doctype html>
-<html><body style="margin:0;background:#0c8822">
-<script>
-function report() { fetch('/size?w=' + innerWidth + '&h=' + innerHeight).catch(() => {}); }
-addEventListener('load', report);
-addEventListener('resize', report);
-</script>
-</body></html>)";
 
 // A binary PPM (P6) as grim writes it.
 struct Picture {
@@ -76,31 +65,20 @@ double ShareOfPageColour(const Picture& picture) {
   const std::size_t count = picture.pixels.size() / 3;
   for (std::size_t i = 0; i < count; ++i) {
     const auto at = [&](std::size_t channel) { return static_cast<unsigned char>(picture.pixels[3 * i + channel]); };
-    if (std::abs(at(0) - kRed) <= 2 && std::abs(at(1) - kGreen) <= 2 && std::abs(at(2) - kBlue) <= 2) ++matching;
+    const Rgb page = kSizePageColour;
+    if (std::abs(at(0) - page.red) <= 2 && std::abs(at(1) - page.green) <= 2 && std::abs(at(2) - page.blue) <= 2) {
+      ++matching;
+    }
   }
   return count == 0 ? 0.0 : static_cast<double>(matching) / count;
 }
 
 // The kiosk as a Wayland client of a private compositor.
-class WaylandKioskTest : public testing::Test {
+class WaylandKioskTest : public KioskOnWayland {
  protected:
-  explicit WaylandKioskTest(Compositor::Kind kind = Compositor::Kind::Phoc) : compositor_(kind) {
-    server_.Set("/page", {200, kPage});
-    server_.Set("/size", {200, "", "text/plain"});
-    folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
-  }
+  explicit WaylandKioskTest(Compositor::Kind kind = Compositor::Kind::Phoc) : compositor_(kind) {}
 
-  // The kiosk's own HOME and XDG folders, on the compositor, with no X display.
-  Environment KioskEnv(const Environment& extra = {}) const { return folder_.WaylandEnv(compositor_.Env(), extra); }
-
-  void Start(const std::vector<std::string>& arguments, const Environment& extra = {}) {
-    kiosk_.emplace(folder_.Command(arguments), KioskEnv(extra), LogPath());
-  }
-
-  // Waits until the page reports this window size.
-  bool PageSees(int width, int height) const {
-    return server_.WaitFor("/size?w=" + std::to_string(width) + "&h=" + std::to_string(height), kPatience).has_value();
-  }
+  Environment CompositorEnv() const override { return compositor_.Env(); }
 
   OutputReading Head() const { return Named(WlrRandr(compositor_.Env()), "HEADLESS-1"); }
   bool HeadIs(int width, int height) const {
@@ -108,7 +86,6 @@ class WaylandKioskTest : public testing::Test {
     return head.width == width && head.height == height;
   }
 
-  std::string LogPath() const { return folder_.Path() + "/kiosk.log"; }
   // The kiosk's lines on standard error, less its notice that this
   // compositor cannot be kept from blanking the display.
   std::vector<std::string> Reasons() const {
@@ -116,18 +93,8 @@ class WaylandKioskTest : public testing::Test {
     std::erase(reports, std::string(kNoIdleInhibitor));
     return reports;
   }
-  std::string Log() const { return "kiosk output:\n" + ReadText(LogPath()); }
-  std::string Requests() const {
-    std::string all = "requests seen:\n";
-    for (const std::string& target : server_.Requests()) all += "  " + target + "\n";
-    return all;
-  }
-  bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
 
   Compositor compositor_;
-  HttpServer server_;
-  KioskFolder folder_;
-  std::optional<Process> kiosk_;
 };
 
 TEST_F(WaylandKioskTest, SwitchesShowsThePageFollowsTheOutputAndEscapeRestores) {

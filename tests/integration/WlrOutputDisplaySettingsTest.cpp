@@ -27,10 +27,7 @@ using harness::OutputReading;
 
 using harness::ModeRequest;
 
-std::string Describe(const DevMode& mode) {
-  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
-         std::to_string(mode.dmDisplayFrequency);
-}
+std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
 
 // The adapter on phoc and on sway, read back with each one's own tool:
 // wlr-randr on phoc, sway's IPC on sway (its headless outputs tell the

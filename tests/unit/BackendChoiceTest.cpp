@@ -23,6 +23,8 @@ const Globals kKwin = std::vector<std::string>{"wl_compositor", "kde_output_devi
 const Globals kKwinDevicesOnly = std::vector<std::string>{"wl_compositor", "kde_output_device_v2", "xdg_wm_base"};
 // A compositor offering both: its wlroots protocol is the one tried first.
 const Globals kBoth = std::vector<std::string>{"wl_compositor", "kde_output_management_v2", "zwlr_output_manager_v1"};
+const Globals kMutter = std::vector<std::string>{"wl_compositor", "wl_seat", "xdg_wm_base", "gtk_shell1"};
+const std::set<std::string> kMutterOnTheBus = {"org.gnome.Mutter.DisplayConfig"};
 
 TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
   struct Case {
@@ -70,6 +72,15 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
        Backend::X11},
       {"KWin's devices without their management", waylandSession, kKwinDevicesOnly, {}, Backend::Wlroots},
       {"both output managements", waylandSession, kBoth, {}, Backend::Wlroots},
+      {"GNOME on Wayland", waylandSession, kMutter, kMutterOnTheBus, Backend::Gnome},
+      {"output management first, whatever the bus has", waylandSession, kWlroots, kMutterOnTheBus, Backend::Wlroots},
+      {"GNOME on Xorg", {{"DISPLAY", ":0"}}, kNoCompositor, kMutterOnTheBus, Backend::X11},
+      {"GNOME with X11 forced",
+       {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
+       kMutter,
+       kMutterOnTheBus,
+       Backend::X11},
+      {"another service on the bus", waylandSession, kMutter, {"org.gnome.Shell"}, Backend::Wlroots},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,11 +100,12 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
 }
 
 TEST(BackendChoice, TheWatchersArgumentNamesTheBackendBothWays) {
-  for (const Backend backend : {Backend::X11, Backend::Wlroots, Backend::Kde}) {
+  for (const Backend backend : {Backend::X11, Backend::Wlroots, Backend::Kde, Backend::Gnome}) {
     EXPECT_EQ(BackendFromArgument(BackendArgument(backend)), backend);
   }
   EXPECT_EQ(BackendArgument(Backend::X11), "--backend=x11");
   EXPECT_EQ(BackendArgument(Backend::Kde), "--backend=kde");
+  EXPECT_EQ(BackendArgument(Backend::Gnome), "--backend=gnome");
   EXPECT_EQ(BackendFromArgument("1280"), std::nullopt);
   EXPECT_EQ(BackendFromArgument("--backend=broadway"), std::nullopt);
 }

@@ -14,12 +14,7 @@ namespace tollaven::values {
 inline HeadMode Mode(int width, int height, int mhz, bool preferred = false) { return {width, height, mhz, preferred}; }
 
 inline DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmDisplayFrequency = hz;
-  return mode;
+  return ModeRecord(width, height, hz);
 }
 
 }  // namespace tollaven::values

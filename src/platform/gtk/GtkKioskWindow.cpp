@@ -53,8 +53,26 @@ void GtkKioskWindow::Maximize() {
   // A frameless maximized window covers the whole monitor, taskbar included,
   // where the kiosk came from; window managers and compositors here give
   // that only to a full-screen window.
+  if (const auto primary = KnownPrimary()) {
+    gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), *primary);
+    return;
+  }
   gtk_window_fullscreen(window_);
   CoverPrimaryMonitor();
+}
+
+std::optional<int> GtkKioskWindow::KnownPrimary() const {
+  if (!backend_.primaryAt) return std::nullopt;
+  const auto corner = backend_.primaryAt();
+  if (!corner) return std::nullopt;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    if (area.x == corner->first && area.y == corner->second) return i;
+  }
+  return std::nullopt;
 }
 
 void GtkKioskWindow::CoverPrimaryMonitor() {

@@ -18,7 +18,9 @@
 //    handed to the window logic on the main loop.
 //  - on Wayland (WindowBackend::compositorPlaces) the compositor places and
 //    sizes the full-screen toplevel over the output, also after a switch, so
-//    the window neither places itself nor asks to be presented;
+//    the window neither places itself nor asks to be presented; where the
+//    backend knows the primary monitor's place in the layout (GDK cannot on
+//    Wayland), the window asks to be full screen on the monitor there;
 //  - the key state is the window's own (WindowKeyState), with the backend's
 //    query for a key already held when the focus arrives;
 //  - the display kept awake (the backend's KeepAwake) from the window's
@@ -29,7 +31,10 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "display/KeepAwake.h"
 #include "platform/gtk/TickThread.h"
@@ -48,6 +53,9 @@ struct WindowBackend {
   // The compositor alone places the full-screen window (Wayland); on X11 the
   // window also places itself over the monitor, for when no window manager runs.
   bool compositorPlaces = false;
+  // Where the primary monitor's top left corner is in the layout, for
+  // backends that know it where GDK does not; empty, or nullopt, elsewhere.
+  std::function<std::optional<std::pair<int, int>>()> primaryAt;
 };
 
 // Keeps the display awake for a window that is shown (a compositor's way
@@ -75,6 +83,8 @@ class GtkKioskWindow : public WindowHost {
 
   void ConnectSignals();
   void CoverPrimaryMonitor();
+  // The number of the monitor WindowBackend::primaryAt names, if any.
+  std::optional<int> KnownPrimary() const;
 
   static gboolean OnKeyPressed(GtkEventControllerKey* keys, guint keyval, guint keycode, GdkModifierType state,
                                gpointer self);

@@ -81,13 +81,8 @@ ModeChoice ChooseMode(const HeadState& head, const DevMode& request) {
 }
 
 DevMode RecordOf(const HeadMode& mode) {
-  DevMode record;
-  record.dmFields = kModeFields;
-  record.dmBitsPerPel = 32;
-  record.dmPelsWidth = static_cast<std::uint32_t>(std::max(mode.width, 0));
-  record.dmPelsHeight = static_cast<std::uint32_t>(std::max(mode.height, 0));
-  record.dmDisplayFrequency = RoundedHz(mode.refreshMhz);
-  return record;
+  return ModeRecord(static_cast<std::uint32_t>(std::max(mode.width, 0)),
+                    static_cast<std::uint32_t>(std::max(mode.height, 0)), RoundedHz(mode.refreshMhz));
 }
 
 }  // namespace tollaven

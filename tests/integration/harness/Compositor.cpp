@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 
 #include "harness/KdeOutputs.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
+#include "harness/Xvfb.h"
 
 namespace tollaven::harness {
 namespace {
@@ -87,7 +87,9 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
 
   switch (kind) {
     case Kind::Phoc: {
-      StartXvfb();
+      HostServer keyboard = StartXvfb(runtimeDir_, "640x480x24");
+      xvfb_ = std::move(keyboard.process);
+      display_ = keyboard.display;
       std::ofstream config(runtimeDir_ + "/phoc.ini");
       config << "[core]\nxwayland=false\n";
       for (int i = 1; i <= outputs; ++i) {
@@ -159,29 +161,6 @@ void Compositor::StartSessionBus() {
   if (!WaitUntil([&] { return Accepts(socket) || bus_->Wait(0ms).has_value(); }, 15s) || !Accepts(socket)) {
     throw std::runtime_error("no session bus came up:\n" + ReadText(runtimeDir_ + "/bus.log"));
   }
-}
-
-void Compositor::StartXvfb() {
-  // Xvfb picks a free display number itself and writes it where it is told.
-  const std::string numberFile = runtimeDir_ + "/xvfb.log";
-  xvfb_ = std::make_unique<Process>(
-      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
-      Environment{}, numberFile);
-  std::string number;
-  const bool started = WaitUntil(
-      [&] {
-        std::istringstream lines(ReadText(numberFile));
-        for (std::string line; std::getline(lines, line);) {
-          if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-            number = line;
-            return true;
-          }
-        }
-        return xvfb_->Wait(0ms).has_value();
-      },
-      15s);
-  if (!started || number.empty()) throw std::runtime_error("no Xvfb came up:\n" + ReadText(numberFile));
-  display_ = ":" + number;
 }
 
 void Compositor::WaitUntilServing(const std::string& socketName) {

@@ -52,7 +52,6 @@ class Compositor {
   pid_t Pid() const { return compositor_->Pid(); }
 
  private:
-  void StartXvfb();
   void StartSessionBus();
   void WaitUntilServing(const std::string& socketName);
 

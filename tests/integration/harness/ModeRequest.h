@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "display/DevMode.h"
 
@@ -9,13 +10,13 @@ namespace tollaven::harness {
 
 // The record the program hands a display adapter to ask for a mode.
 inline DevMode ModeRequest(std::uint32_t width, std::uint32_t height, std::uint32_t hz, std::int16_t bits = 32) {
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmBitsPerPel = bits;
-  mode.dmPelsWidth = width;
-  mode.dmPelsHeight = height;
-  mode.dmDisplayFrequency = hz;
-  return mode;
+  return ModeRecord(width, height, hz, bits);
+}
+
+// "1024x768@60", for traces and messages.
+inline std::string DescribeMode(const DevMode& mode) {
+  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
+         std::to_string(mode.dmDisplayFrequency);
 }
 
 }  // namespace tollaven::harness

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#include "platform/gnome/MutterDisplaySettings.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/SessionBus.h"
+
+namespace tollaven {
+namespace {
+
+constexpr const char* kService = "org.gnome.Mutter.DisplayConfig";
+constexpr const char* kObject = "/org/gnome/Mutter/DisplayConfig";
+constexpr const char* kInterface = "org.gnome.Mutter.DisplayConfig";
+constexpr const char* kStateType = "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})";
+// A query answers in a millisecond; an apply may include a real modeset.
+constexpr int kAnswerTimeoutMs = 2000;
+constexpr int kApplyTimeoutMs = 5000;
+// Kept while Mutter runs; never written to monitors.xml, never asked to be
+// confirmed (the persistent method, 2, is reverted after 20 s unless it is).
+constexpr guint32 kTemporaryMethod = 1;
+// Mutter's layout modes.
+constexpr guint32 kLogicalLayout = 1;
+
+struct VariantUnref {
+  void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+using Variant = std::unique_ptr<GVariant, VariantUnref>;
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using Error = std::unique_ptr<GError, ErrorFree>;
+
+Variant Child(GVariant* container, gsize index) { return Variant(g_variant_get_child_value(container, index)); }
+
+std::string StringAt(GVariant* container, gsize index) {
+  return g_variant_get_string(Child(container, index).get(), nullptr);
+}
+
+bool Flag(GVariant* properties, const char* key) {
+  gboolean value = FALSE;
+  return g_variant_lookup(properties, key, "b", &value) && value;
+}
+
+MonitorMode ParseMode(GVariant* mode) {
+  // (siiddada{sv}): id, width, height, refresh, preferred scale, scales, properties
+  MonitorMode parsed;
+  parsed.id = StringAt(mode, 0);
+  parsed.width = g_variant_get_int32(Child(mode, 1).get());
+  parsed.height = g_variant_get_int32(Child(mode, 2).get());
+  parsed.refresh = g_variant_get_double(Child(mode, 3).get());
+  parsed.preferredScale = g_variant_get_double(Child(mode, 4).get());
+  const Variant scales = Child(mode, 5);
+  for (gsize i = 0; i < g_variant_n_children(scales.get()); ++i) {
+    parsed.scales.push_back(g_variant_get_double(Child(scales.get(), i).get()));
+  }
+  const Variant properties = Child(mode, 6);
+  parsed.current = Flag(properties.get(), "is-current");
+  parsed.preferred = Flag(properties.get(), "is-preferred");
+  return parsed;
+}
+
+Monitor ParseMonitor(GVariant* monitor) {
+  // ((ssss)a(siiddada{sv})a{sv}): connector, vendor, product, serial; modes; properties
+  Monitor parsed;
+  parsed.connector = StringAt(Child(monitor, 0).get(), 0);
+  const Variant modes = Child(monitor, 1);
+  for (gsize i = 0; i < g_variant_n_children(modes.get()); ++i) {
+    parsed.modes.push_back(ParseMode(Child(modes.get(), i).get()));
+  }
+  const Variant properties = Child(monitor, 2);
+  gboolean underscanning = FALSE;
+  if (g_variant_lookup(properties.get(), "is-underscanning", "b", &underscanning)) {
+    parsed.underscanning = underscanning != FALSE;
+  }
+  return parsed;
+}
+
+LogicalMonitor ParseLogicalMonitor(GVariant* logical) {
+  // (iiduba(ssss)a{sv}): x, y, scale, transform, primary, monitors, properties
+  LogicalMonitor parsed;
+  parsed.x = g_variant_get_int32(Child(logical, 0).get());
+  parsed.y = g_variant_get_int32(Child(logical, 1).get());
+  parsed.scale = g_variant_get_double(Child(logical, 2).get());
+  parsed.transform = g_variant_get_uint32(Child(logical, 3).get());
+  parsed.primary = g_variant_get_boolean(Child(logical, 4).get()) != FALSE;
+  const Variant monitors = Child(logical, 5);
+  for (gsize i = 0; i < g_variant_n_children(monitors.get()); ++i) {
+    parsed.connectors.push_back(StringAt(Child(monitors.get(), i).get(), 0));
+  }
+  return parsed;
+}
+
+MonitorsState ParseState(GVariant* reply) {
+  MonitorsState state;
+  state.serial = g_variant_get_uint32(Child(reply, 0).get());
+  const Variant monitors = Child(reply, 1);
+  for (gsize i = 0; i < g_variant_n_children(monitors.get()); ++i) {
+    state.monitors.push_back(ParseMonitor(Child(monitors.get(), i).get()));
+  }
+  const Variant logical = Child(reply, 2);
+  for (gsize i = 0; i < g_variant_n_children(logical.get()); ++i) {
+    state.logicalMonitors.push_back(ParseLogicalMonitor(Child(logical.get(), i).get()));
+  }
+  const Variant properties = Child(reply, 3);
+  guint32 layoutMode = 0;
+  if (g_variant_lookup(properties.get(), "layout-mode", "u", &layoutMode)) {
+    state.logicalLayout = layoutMode == kLogicalLayout;
+    // Sent back only where Mutter lets clients choose it; otherwise it keeps its own.
+    if (Flag(properties.get(), "supports-changing-layout-mode")) state.layoutMode = layoutMode;
+  }
+  return state;
+}
+
+GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout) {
+  GVariantBuilder logical;
+  g_variant_builder_init(&logical, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+  for (const LogicalMonitorConfig& config : layout) {
+    GVariantBuilder monitors;
+    g_variant_builder_init(&monitors, G_VARIANT_TYPE("a(ssa{sv})"));
+    for (const MonitorAssignment& monitor : config.monitors) {
+      GVariantBuilder properties;
+      g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+      if (monitor.underscanning) {
+        g_variant_builder_add(&properties, "{sv}", "enable_underscanning",
+                              g_variant_new_boolean(*monitor.underscanning));
+      }
+      g_variant_builder_add(&monitors, "(ssa{sv})", monitor.connector.c_str(), monitor.modeId.c_str(), &properties);
+    }
+    g_variant_builder_add(&logical, "(iiduba(ssa{sv}))", config.x, config.y, config.scale, config.transform,
+                          config.primary ? TRUE : FALSE, &monitors);
+  }
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+  if (state.layoutMode)
+    g_variant_builder_add(&properties, "{sv}", "layout-mode", g_variant_new_uint32(*state.layoutMode));
+  return g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", state.serial, kTemporaryMethod, &logical, &properties);
+}
+
+// The primary's mode in force, as the program records it; zero when unknown.
+DevMode InForce(const MonitorsState& state) {
+  const Monitor* monitor = PrimaryMonitor(state);
+  const MonitorMode* mode = monitor != nullptr ? CurrentMode(*monitor) : nullptr;
+  return mode != nullptr ? RecordOf(*mode) : DevMode{};
+}
+
+std::string RemoteErrorName(const GError* error) {
+  gchar* name = g_dbus_error_get_remote_error(error);
+  std::string copy = name != nullptr ? name : "";
+  g_free(name);
+  return copy;
+}
+
+}  // namespace
+
+struct MutterDisplaySettings::Connection {
+  BusConnection bus;
+
+  explicit Connection(const std::string& address) : bus(ConnectToBus(address)) {}
+
+  // A call to DisplayConfig that starts nothing; null on failure, `error` set.
+  Variant Call(const char* interface, const char* method, GVariant* arguments, const char* replyType, int timeoutMs,
+               Error* error = nullptr) const {
+    if (!bus) {
+      if (arguments != nullptr) g_variant_unref(g_variant_ref_sink(arguments));
+      return nullptr;
+    }
+    GError* failure = nullptr;
+    Variant reply(g_dbus_connection_call_sync(bus.get(), kService, kObject, interface, method, arguments,
+                                              replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr,
+                                              G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, nullptr, &failure));
+    Error owned(failure);
+    if (error != nullptr) *error = std::move(owned);
+    return reply;
+  }
+
+  std::optional<MonitorsState> Read() const {
+    const Variant reply = Call(kInterface, "GetCurrentState", nullptr, kStateType, kAnswerTimeoutMs);
+    if (!reply) return std::nullopt;
+    return ParseState(reply.get());
+  }
+
+  // Mutter without the property allows changes.
+  bool Allowed() const {
+    const Variant reply =
+        Call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kInterface, "ApplyMonitorsConfigAllowed"),
+             "(v)", kAnswerTimeoutMs);
+    if (!reply) return true;
+    const Variant boxed = Child(reply.get(), 0);
+    const Variant value(g_variant_get_variant(boxed.get()));
+    return !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value.get()) != FALSE;
+  }
+
+  // Null on success, else Mutter's error.
+  Error Apply(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout) const {
+    Error error;
+    Call(kInterface, "ApplyMonitorsConfig", ApplyArguments(state, layout), "()", kApplyTimeoutMs, &error);
+    return error;
+  }
+};
+
+namespace {
+
+std::string AddressOr(const char* busAddress) {
+  return busAddress != nullptr ? std::string(busAddress) : SessionBusAddress();
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> MutterDisplaySettings::PrimaryAt(const char* busAddress) {
+  const auto state = Connection(AddressOr(busAddress)).Read();
+  const auto primary = state ? PrimaryLogicalMonitor(*state) : std::nullopt;
+  if (!primary) return std::nullopt;
+  return std::pair{state->logicalMonitors[*primary].x, state->logicalMonitors[*primary].y};
+}
+
+MutterDisplaySettings::MutterDisplaySettings(const char* busAddress)
+    : connection_(std::make_unique<Connection>(AddressOr(busAddress))) {
+  // DisplayConfig is there when it answers: a bus without Mutter has no such name.
+  if (!connection_->Read()) connection_->bus.reset();
+}
+
+MutterDisplaySettings::~MutterDisplaySettings() = default;
+
+bool MutterDisplaySettings::Available() const { return connection_->bus != nullptr; }
+
+void MutterDisplaySettings::SayOnce(bool& told, const std::string& line) {
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "tollaven: %s; the display mode stays as it is\n", line.c_str());
+}
+
+bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
+  if (modeNumber < 0) return false;
+  if (modeNumber == 0) listed_ = connection_->Read();
+  const Monitor* monitor = listed_ ? PrimaryMonitor(*listed_) : nullptr;
+  if (monitor == nullptr || static_cast<std::size_t>(modeNumber) >= monitor->modes.size()) return false;
+  record = RecordOf(monitor->modes[static_cast<std::size_t>(modeNumber)]);
+  return true;
+}
+
+bool MutterDisplaySettings::CurrentMode(DevMode& record) {
+  const auto state = connection_->Read();
+  if (!state) return false;
+  const DevMode inForce = InForce(*state);
+  if (inForce.dmPelsWidth == 0) return false;
+  record = inForce;
+  return true;
+}
+
+void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/) {
+  if (record.dmPelsWidth == 0 || record.dmPelsHeight == 0) return;
+  if (!Available()) {
+    SayOnce(toldUnavailable_, "GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer");
+    return;
+  }
+  // A stale serial (the monitors were read again meanwhile): read again, once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto state = connection_->Read();
+    if (!state) return;
+    const ModeSwitch plan = PlanSwitch(*state, record);
+    switch (plan.kind) {
+      case ModeSwitch::Kind::Apply:
+        break;
+      case ModeSwitch::Kind::Lacking:
+        if (hooks_.noSuchMode) hooks_.noSuchMode(record, InForce(*state));
+        return;
+      case ModeSwitch::Kind::InForce:
+      case ModeSwitch::Kind::Invalid:
+        return;
+    }
+    if (!connection_->Allowed()) {
+      SayOnce(toldNotAllowed_, "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)");
+      return;
+    }
+    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+    const Error error = connection_->Apply(*state, plan.layout);
+    if (!error) return;
+    if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;
+    g_dbus_error_strip_remote_error(error.get());
+    std::fprintf(stderr, "tollaven: Mutter refused the display configuration (%s); the display mode stays as it is\n",
+                 error->message);
+    return;
+  }
+}
+
+}  // namespace tollaven
