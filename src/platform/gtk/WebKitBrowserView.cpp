@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/gtk/AddressCredentials.h"
 #include "platform/gtk/ContextMenuPolicy.h"
 #include "platform/gtk/LoadFailure.h"
 #include "platform/gtk/MediaAutoplay.h"
@@ -74,6 +75,7 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
@@ -111,7 +113,7 @@ void WebKitBrowserView::HideScrollBars() {
 void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause) {
   // Until the first page has come, a failure is the given address's.
   const bool hinted = !localPathHint_.empty() && !committed_;
-  events_.OnNavigationError({FailedAddress(uri), hinted ? cause + "; " + localPathHint_ : cause});
+  events_.OnNavigationError({FailedAddress(WithoutPassword(uri)), hinted ? cause + "; " + localPathHint_ : cause});
 }
 
 std::string WebKitBrowserView::ShownPage() const {
@@ -277,6 +279,15 @@ gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* d
   browser->dialogBound_.Watch(dialog);
   // The engine shows it.
   return FALSE;
+}
+
+// A login box the engine shows by itself when this returns FALSE.
+gboolean WebKitBrowserView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  const auto refused = browser->loginBoxes_.Challenge(request);
+  if (!refused) return FALSE;
+  browser->Fail(LoginBoxes::ChallengedAddress(request, browser->requestedUri_), *refused);
+  return TRUE;
 }
 
 }  // namespace tollaven
