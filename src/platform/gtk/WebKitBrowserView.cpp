@@ -196,11 +196,18 @@ void WebKitBrowserView::OnResourceLoadStarted(WebKitWebView* view, WebKitWebReso
   browser->pendingFrameDocuments_.erase(pending);
   browser->deadlines_.Watch(resource);
   g_signal_connect(resource, "failed", G_CALLBACK(OnFrameDocumentFailed), self);
+  g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(OnFrameDocumentFailedWithTlsErrors), self);
 }
 
 void WebKitBrowserView::OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self) {
   if (IsInterruption(error)) return;
   static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), LoadErrorCause(error));
+}
+
+// A frame's certificate refused: the page's own comes as load-failed-with-tls-errors.
+void WebKitBrowserView::OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate*,
+                                                           GTlsCertificateFlags errors, gpointer self) {
+  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), TlsErrorCause(errors));
 }
 
 void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) {

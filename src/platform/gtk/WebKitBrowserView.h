@@ -19,9 +19,9 @@
 //    below;
 //  - a navigation error is a failed document load in any frame: network
 //    errors, invalid addresses, TLS errors and blocked ports of the page, an
-//    HTTP status of 400 and above on any frame's document, network errors of
-//    a sub-frame's document (told from images and scripts by the navigation
-//    the frame asked for), and a page or frame document with no response
+//    HTTP status of 400 and above on any frame's document, network and TLS
+//    errors of a sub-frame's document (told from images and scripts by the
+//    navigation the frame asked for), and a page or frame document with no response
 //    within kResponseTimeout (the load is stopped), and credentials in the
 //    address that the server refused (see LoginBoxes, which also holds the
 //    bound while the engine's login box is open). Loads replaced by
@@ -93,6 +93,8 @@ class WebKitBrowserView : public BrowserView {
   static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
                                     gpointer self);
   static void OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self);
+  static void OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate* certificate,
+                                                 GTlsCertificateFlags errors, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
