@@ -8,6 +8,7 @@
 #include "platform/gtk/LoadFailure.h"
 #include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
+#include "platform/gtk/PageEncoding.h"
 #include "platform/gtk/SiteData.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
@@ -57,6 +58,7 @@ WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, std::chrono::seconds
       printing_([this](const Refusal& refusal) { events_.OnRefused(refusal); }),
       dialogBound_(view_, dialogBound) {
   ApplyEngineSettings(webkit_web_view_get_settings(view_));
+  ApplyPageEncoding(webkit_web_view_get_settings(view_));
   ConnectSignals();
 }
 
