@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What a kiosk leaves behind once it has ended: no process of its own. On an
-// X server with no session bus, as xinit and startx give, with a page that
-// plays media (GStreamer, the sound servers, the media session on D-Bus).
+// What a kiosk leaves behind once it has ended: no process of its own, and
+// on standard error only its own lines. Both on an X server with no session
+// bus, as xinit and startx give, with a page that plays media (GStreamer, the
+// sound servers, the media session on D-Bus).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,31 @@ TEST_P(NothingLeft, NoProcessOfTheKiosksOutlivesIt) {
 INSTANTIATE_TEST_SUITE_P(, NothingLeft,
                          ::testing::Values(Ending{"Escape", "/media", 0}, Ending{"FailedPage", "/media?then-fail", 2}),
                          [](const ::testing::TestParamInfo<Ending>& e) { return std::string(e.param.name); });
+
+// The libraries' warnings (GStreamer's missing elements, the media
+// session's D-Bus, the sound servers') stay off standard error, which holds
+// the kiosk's own lines only; an operator's debug variable brings them back.
+class OwnLinesOnly : public KioskRun {};
+
+TEST_F(OwnLinesOnly, AMediaPageLeavesStandardErrorToTheKiosksLines) {
+  const auto kiosk = Start(server_.Url("/media?then-fail"));
+  EXPECT_EQ(kiosk->Wait(kPatience), 2);
+  EXPECT_EQ(harness::ReadText(Log()), "tollaven: cannot load " + server_.Url("/missing") + ": HTTP status 404\n");
+}
+
+TEST_F(OwnLinesOnly, AnOperatorsDebugVariableStillWorks) {
+  const auto kiosk = Start(server_.Url("/media?then-fail"), {{"G_MESSAGES_DEBUG", "all"}});
+  EXPECT_EQ(kiosk->Wait(kPatience), 2);
+  const std::string output = harness::ReadText(Log());
+  std::vector<std::string> others;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && !line.starts_with("tollaven: ")) others.push_back(line);
+  }
+  EXPECT_FALSE(others.empty()) << "no library wrote anything:\n" << output;
+  EXPECT_EQ(harness::KioskReports(output),
+            std::vector<std::string>{"tollaven: cannot load " + server_.Url("/missing") + ": HTTP status 404"});
+}
 
 }  // namespace
 }  // namespace tollaven
