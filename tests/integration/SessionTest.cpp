@@ -50,10 +50,19 @@ std::optional<pid_t> Descendant(pid_t session, const std::string& name) {
 // The session script run with a kiosk folder of its own on a private server.
 class Session : public ::testing::Test {
  protected:
-  harness::Environment Env() const {
+  // The session's environment, with `settings` in place of its defaults.
+  harness::Environment Env(const harness::Environment& settings = {}) const {
     harness::Environment env = folder_.Env(x_.Display());
     env.emplace_back("TOLLAVEN", folder_.Binary());
     env.emplace_back("TOLLAVEN_RESTART_DELAY", "0.2");
+    for (const auto& setting : settings) {
+      const auto same = std::find_if(env.begin(), env.end(), [&](const auto& e) { return e.first == setting.first; });
+      if (same != env.end()) {
+        same->second = setting.second;
+      } else {
+        env.push_back(setting);
+      }
+    }
     return env;
   }
   std::vector<std::string> Command() const { return {TOLLAVEN_SOURCE_DIR "/contrib/tollaven-session", "kiosk"}; }
@@ -115,9 +124,7 @@ TEST_F(Session, RestartsAfterAFailureAndEndsWithEscape) {
 TEST_F(Session, KeepsThePointerWhenAsked) {
   folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
   server_.Set("/board", {200, "<html><body>board</body></html>"});
-  harness::Environment env = Env();
-  env.emplace_back("TOLLAVEN_KEEP_POINTER", "1");
-  harness::Process session(Command(), env);
+  harness::Process session(Command(), Env({{"TOLLAVEN_KEEP_POINTER", "1"}}));
 
   ExpectKioskShown();
   EXPECT_FALSE(Descendant(session.Pid(), "unclutter-xfixes")) << "the pointer is hidden though it was to be kept";
@@ -167,12 +174,12 @@ std::vector<std::chrono::steady_clock::time_point> WaitForRequests(const harness
 TEST_F(Session, BacksOffWhileTheServerIsDownAndRestartsQuicklyAfterARunThatLasted) {
   folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
   server_.Set("/board", {404, "down"});
-  harness::Environment env = Env();
-  env.emplace_back("TOLLAVEN_RESTART_DELAY", "1");
-  env.emplace_back("TOLLAVEN_RESTART_DELAY_MAX", "8");
-  env.emplace_back("TOLLAVEN_STEADY_RUN", "6");
-  env.emplace_back("TOLLAVEN_KEEP_POINTER", "1");
-  harness::Process session(Command(), env, folder_.Path() + "/session.log");
+  harness::Process session(Command(),
+                           Env({{"TOLLAVEN_RESTART_DELAY", "1"},
+                                {"TOLLAVEN_RESTART_DELAY_MAX", "8"},
+                                {"TOLLAVEN_STEADY_RUN", "6"},
+                                {"TOLLAVEN_KEEP_POINTER", "1"}}),
+                           folder_.Path() + "/session.log");
 
   const auto failed = WaitForRequests(server_, "/board", 3, 60s);
   ASSERT_EQ(failed.size(), 3U) << harness::ReadText(folder_.Path() + "/session.log");
@@ -203,9 +210,7 @@ TEST_F(Session, BacksOffWhileTheServerIsDownAndRestartsQuicklyAfterARunThatLaste
 TEST_F(Session, AStopSignalWhileWaitingToRestartEndsTheSession) {
   folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
   server_.Set("/board", {404, "down"});
-  harness::Environment env = Env();
-  env.emplace_back("TOLLAVEN_RESTART_DELAY", "60");
-  harness::Process session(Command(), env);
+  harness::Process session(Command(), Env({{"TOLLAVEN_RESTART_DELAY", "60"}}));
   const std::optional<pid_t> hider = PointerHider(session);
   ASSERT_TRUE(hider);
   ASSERT_TRUE(server_.WaitFor("/board", 30s));
