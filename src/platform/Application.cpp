@@ -19,6 +19,7 @@
 #include "platform/SessionProbe.h"
 #include "platform/gtk/GtkMessageBox.h"
 #include "platform/gtk/WebKitEngineSettings.h"
+#include "platform/posix/OwnStandardError.h"
 #include "platform/posix/PosixProcessRuntime.h"
 #include "platform/posix/PosixSiteFiles.h"
 #include "platform/posix/RestoreGuard.h"
@@ -59,6 +60,8 @@ int RunApplication(int argc, const char* const* argv) {
   }
   // Before GTK and WebKit start: WebKit reads its compositing switch then.
   PrepareEngine();
+  // Before any library has a chance to write, and before any thread.
+  SetLibraryMessagesAside();
   const Backend backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
   const BackendParts& parts = PartsOf(backend);
   // GTK's command-line options are not taken, so every argument reaches
@@ -68,7 +71,7 @@ int RunApplication(int argc, const char* const* argv) {
   if (!gtk_init_check(nullptr, nullptr)) {
     // The usage box cannot be shown either; at a text console its text is
     // the help there is.
-    if (runtime.CommandLine().empty()) std::fputs(UsageOnConsole().c_str(), stderr);
+    if (runtime.CommandLine().empty()) WriteOwnStandardError(UsageOnConsole());
     const char* name = g_getenv("DISPLAY");
     runtime.Report(IsWayland(backend)
                        ? std::string("cannot connect to the Wayland compositor (is WAYLAND_DISPLAY right?)")

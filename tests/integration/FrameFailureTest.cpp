@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
 #include "harness/Text.h"
+#include "harness/TlsServer.h"
 #include "harness/Waits.h"
 #include "harness/Windows.h"
 #include "harness/XServer.h"
@@ -22,7 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A page whose body is `body`, with {refused} standing for a port nothing
-// listens on; `fails` tells whether the kiosk must end with status 2, and
+// listens on and {tls} for an HTTPS server whose certificate no one signed;
+// `fails` tells whether the kiosk must end with status 2, and
 // `reason` what it then says ({http} is the test server's origin).
 struct FramePage {
   const char* name;
@@ -40,6 +43,8 @@ const FramePage kPages[] = {
      "cannot load http://127.0.0.1:{refused}/: connection refused"},
     {"IframeUnknownHost", "<iframe src='http://nonexistent.invalid/'></iframe>", true,
      "cannot load http://nonexistent.invalid/: unknown host"},
+    {"IframeUntrustedCertificate", "<iframe src='{tls}/'></iframe>", true,
+     "cannot load {tls}/: TLS certificate not accepted: unknown issuer, wrong host"},
     {"NestedIframeNotFound", "<iframe src='/outer'></iframe>", true,
      "cannot load {http}/missing-inner: HTTP status 404"},
     {"IframeAddedLaterRefused",
@@ -63,7 +68,14 @@ TEST_P(FrameFailure, EndsOnlyForFailedFrameDocuments) {
   harness::HttpServer server;
   harness::ClosedPort refused;
   harness::KioskFolder folder;
-  const std::string body = harness::ReplaceAll(GetParam().body, "{refused}", std::to_string(refused.Port()));
+  // Only where a page needs one: it makes a key at start.
+  std::optional<harness::TlsServer> tls;
+  if (std::string(GetParam().body).find("{tls}") != std::string::npos) tls.emplace();
+  const auto expand = [&](const std::string& text) {
+    const std::string origins = harness::ReplaceAll(text, "{tls}", tls ? tls->Url("") : "");
+    return harness::ReplaceAll(origins, "{refused}", std::to_string(refused.Port()));
+  };
+  const std::string body = expand(GetParam().body);
   server.Set("/", {200, "<html><body>" + body + "</body></html>"});
   server.Set("/broken", {500, "broken"});
   server.Set("/outer", {200, "<html><body><iframe src='/missing-inner'></iframe></body></html>"});
@@ -75,8 +87,7 @@ TEST_P(FrameFailure, EndsOnlyForFailedFrameDocuments) {
 
   if (GetParam().fails) {
     EXPECT_EQ(kiosk.Wait(harness::kPatience), 2);
-    const std::string reason = harness::ReplaceAll(
-        harness::ReplaceAll(GetParam().reason, "{refused}", std::to_string(refused.Port())), "{http}", server.Url(""));
+    const std::string reason = harness::ReplaceAll(expand(GetParam().reason), "{http}", server.Url(""));
     EXPECT_EQ(harness::KioskReports(harness::ReadText(log)), std::vector<std::string>{"tollaven: " + reason})
         << harness::ReadText(log);
   } else {

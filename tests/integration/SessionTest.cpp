@@ -15,6 +15,7 @@
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
 #include "harness/ProcessTree.h"
+#include "harness/Text.h"
 #include "harness/Waits.h"
 #include "harness/Windows.h"
 #include "harness/XServer.h"
@@ -49,10 +50,19 @@ std::optional<pid_t> Descendant(pid_t session, const std::string& name) {
 // The session script run with a kiosk folder of its own on a private server.
 class Session : public ::testing::Test {
  protected:
-  harness::Environment Env() const {
+  // The session's environment, with `settings` in place of its defaults.
+  harness::Environment Env(const harness::Environment& settings = {}) const {
     harness::Environment env = folder_.Env(x_.Display());
     env.emplace_back("TOLLAVEN", folder_.Binary());
     env.emplace_back("TOLLAVEN_RESTART_DELAY", "0.2");
+    for (const auto& setting : settings) {
+      const auto same = std::find_if(env.begin(), env.end(), [&](const auto& e) { return e.first == setting.first; });
+      if (same != env.end()) {
+        same->second = setting.second;
+      } else {
+        env.push_back(setting);
+      }
+    }
     return env;
   }
   std::vector<std::string> Command() const { return {TOLLAVEN_SOURCE_DIR "/contrib/tollaven-session", "kiosk"}; }
@@ -114,9 +124,7 @@ TEST_F(Session, RestartsAfterAFailureAndEndsWithEscape) {
 TEST_F(Session, KeepsThePointerWhenAsked) {
   folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
   server_.Set("/board", {200, "<html><body>board</body></html>"});
-  harness::Environment env = Env();
-  env.emplace_back("TOLLAVEN_KEEP_POINTER", "1");
-  harness::Process session(Command(), env);
+  harness::Process session(Command(), Env({{"TOLLAVEN_KEEP_POINTER", "1"}}));
 
   ExpectKioskShown();
   EXPECT_FALSE(Descendant(session.Pid(), "unclutter-xfixes")) << "the pointer is hidden though it was to be kept";
@@ -141,6 +149,77 @@ TEST_F(Session, PassesAStopSignalOnToTheKiosk) {
   EXPECT_EQ(session.Wait(20s), 143);
   EXPECT_EQ(harness::CurrentMode(x_.Display()).width, 1280);
   EXPECT_FALSE(harness::IsAlive(*kiosk)) << "the kiosk outlived the session";
+  EXPECT_FALSE(harness::IsAlive(*hider)) << "the pointer hider outlived the session";
+}
+
+// Seconds from `from` to `to`, for messages and bounds.
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The first `count` times `target` was asked for, once they have come.
+std::vector<std::chrono::steady_clock::time_point> WaitForRequests(const harness::HttpServer& server,
+                                                                   const std::string& target, std::size_t count,
+                                                                   std::chrono::seconds timeout) {
+  harness::WaitUntil([&] { return server.RequestTimes(target).size() >= count; }, timeout);
+  std::vector<std::chrono::steady_clock::time_point> times = server.RequestTimes(target);
+  if (times.size() > count) times.resize(count);
+  return times;
+}
+
+// While the site's server is down each failed start waits twice as long as
+// the one before; a run that lasted starts the count again. The waits are
+// lower bounds of the spacing of the kiosk's requests; the start-up around
+// them only adds to it.
+TEST_F(Session, BacksOffWhileTheServerIsDownAndRestartsQuicklyAfterARunThatLasted) {
+  folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
+  server_.Set("/board", {404, "down"});
+  harness::Process session(Command(),
+                           Env({{"TOLLAVEN_RESTART_DELAY", "1"},
+                                {"TOLLAVEN_RESTART_DELAY_MAX", "8"},
+                                {"TOLLAVEN_STEADY_RUN", "6"},
+                                {"TOLLAVEN_KEEP_POINTER", "1"}}),
+                           folder_.Path() + "/session.log");
+
+  const auto failed = WaitForRequests(server_, "/board", 3, 60s);
+  ASSERT_EQ(failed.size(), 3U) << harness::ReadText(folder_.Path() + "/session.log");
+  // The next run loads, stays 7 s, and then fails.
+  server_.Set("/board", {200,
+                         "<html><body>board<script>setTimeout(() => { location.href = '/down'; }, 7000);"
+                         "</script></body></html>"});
+  const auto starts = WaitForRequests(server_, "/board", 4, 60s);
+  ASSERT_EQ(starts.size(), 4U);
+  EXPECT_GE(Seconds(starts[0], starts[1]), 1.0);
+  EXPECT_GE(Seconds(starts[1], starts[2]), 2.0) << "the wait did not grow";
+  EXPECT_GE(Seconds(starts[2], starts[3]), 4.0) << "the wait did not grow";
+
+  ASSERT_TRUE(server_.WaitFor("/down", 60s)) << "the run that lasted did not fail";
+  const auto down = server_.RequestTimes("/down").front();
+  const auto after = WaitForRequests(server_, "/board", 5, 60s);
+  ASSERT_EQ(after.size(), 5U);
+  // 1 s again, not the 8 s the count had reached.
+  EXPECT_LT(Seconds(down, after[4]), 6.0) << "the run that lasted did not start the count again";
+  EXPECT_GE(Seconds(down, after[4]), 1.0);
+
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.Wait(20s), 143);
+}
+
+// A stop signal while the session waits to restart the kiosk ends it then,
+// not after the wait, and starts no kiosk again.
+TEST_F(Session, AStopSignalWhileWaitingToRestartEndsTheSession) {
+  folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n1024x768\n");
+  server_.Set("/board", {404, "down"});
+  harness::Process session(Command(), Env({{"TOLLAVEN_RESTART_DELAY", "60"}}));
+  const std::optional<pid_t> hider = PointerHider(session);
+  ASSERT_TRUE(hider);
+  ASSERT_TRUE(server_.WaitFor("/board", 30s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return Descendant(session.Pid(), "sleep").has_value(); }, 30s))
+      << "the session is not waiting to restart";
+
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.Wait(10s), 143) << "the session went on waiting";
+  EXPECT_EQ(Count(server_.Requests(), "/board"), 1);
   EXPECT_FALSE(harness::IsAlive(*hider)) << "the pointer hider outlived the session";
 }
 

@@ -111,6 +111,26 @@ TEST_F(StartupTest, WithoutArgumentsShowsUsageUntilDismissedAndLeavesTheDisplayA
   ExpectServerMode(x_.Display());
 }
 
+// On a bare X server the keys go to the window under the pointer unless a
+// window takes the focus; the box must close by keyboard wherever the
+// pointer is.
+class UsageBoxKeys : public StartupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UsageBoxKeys, CloseTheUsageBoxWithThePointerElsewhere) {
+  harness::Process kiosk(folder_.Command({}), folder_.Env(x_.Display()));
+  const auto box = harness::FindWindow(x_.Display(), "Tollaven", kPatience);
+  ASSERT_TRUE(box.has_value()) << "no usage message box appeared";
+  // The corner, away from the centred box.
+  ASSERT_EQ(harness::Run({"xdotool", "mousemove", "1", "1"}, x_.Env()).status, 0);
+  ASSERT_TRUE(harness::WaitForFocus(x_.Display(), box->id, kPatience)) << "the box did not take the focus";
+
+  ASSERT_EQ(harness::Run({"xdotool", "key", GetParam()}, x_.Env()).status, 0);
+  EXPECT_EQ(kiosk.Wait(kPatience), std::optional<int>(0)) << GetParam() << " did not close the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UsageBoxKeys, ::testing::Values("Return", "Escape", "space"),
+                         [](const ::testing::TestParamInfo<const char*>& key) { return std::string(key.param); });
+
 struct ModeCase {
   const char* name;
   struct File {

@@ -749,6 +749,47 @@ TEST_F(WindowTest, EmptyFirstLineShowsTheSiteFileAndKeepsRunning) {
   EXPECT_FALSE(kiosk->Wait(3s)) << Log();
 }
 
+// A page that declares no encoding, as it was saved: its text and the
+// encoding it was read as, as the page reports them.
+struct EncodingCase {
+  std::string name;
+  std::string bytes;  // "TAFEL Ä OK" as an editor saved it
+  bool onDisk;
+  std::string characterSet;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
+class UndeclaredEncoding : public WindowTest, public testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(UndeclaredEncoding, PagesShowTheirTextAsSaved) {
+  const EncodingCase& c = GetParam();
+  const std::string page =
+      "<html><body><p id=t>" + c.bytes + "</p><script>new Image().src = '" + server.Url("/report?cs=") +
+      "' + document.characterSet + '&t=' + encodeURIComponent(document.getElementById('t').textContent);"
+      "</script></body></html>";
+  std::string address = server.Url("/page");
+  if (c.onDisk) {
+    address = folder.WriteFile("pages/page.html", page);
+  } else {
+    server.Set("/page", {200, page, "text/html"});
+  }
+  folder.WriteSite("page.txt", address + "\n");
+  const auto kiosk = Start({"page"});
+  const auto report = server.WaitFor("/report?", kTimeout);
+  ASSERT_TRUE(report) << Log();
+  EXPECT_EQ(*report, "/report?cs=" + c.characterSet + "&t=TAFEL%20%C3%84%20OK");
+  EXPECT_FALSE(kiosk->Wait(0ms)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, UndeclaredEncoding,
+                         testing::Values(EncodingCase{"Utf8OnDisk", "TAFEL \xc3\x84 OK", true, "UTF-8"},
+                                         EncodingCase{"Windows1252OnDisk", "TAFEL \xc4 OK", true, "windows-1252"},
+                                         EncodingCase{"Utf8FromAServer", "TAFEL \xc3\x84 OK", false, "UTF-8"},
+                                         EncodingCase{"Windows1252FromAServer", "TAFEL \xc4 OK", false,
+                                                      "windows-1252"}),
+                         [](const testing::TestParamInfo<EncodingCase>& p) { return p.param.name; });
+
 class LocalPage : public WindowTest, public testing::WithParamInterface<std::string> {};
 
 TEST_P(LocalPage, AbsolutePathShowsThatFile) {

@@ -77,19 +77,24 @@ TEST(EngineSettings, TheEnvironmentSetBeforeStartFollowsTheMachineAndLeavesTheOp
   const std::pair<std::string, std::string> off{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
   const std::pair<std::string, std::string> image{"GDK_RENDERING", "image"};
   const std::pair<std::string, std::string> noBridge{"NO_AT_BRIDGE", "1"};
+  const std::pair<std::string, std::string> noBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
   const EnvironmentCase cases[] = {
       {"compositing off, session bus", never, bus, false, {off, image}},
       {"WebKit's default kept, session bus", std::nullopt, bus, false, {}},
       {"policy always, session bus", WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, bus, false, {}},
       {"operator's GDK_RENDERING", never, {{"GDK_RENDERING", "similar"}, *bus.begin()}, false, {off}},
       {"operator's empty GDK_RENDERING", never, {{"GDK_RENDERING", ""}, *bus.begin()}, false, {off}},
-      {"no bus at all", never, {}, false, {off, image, noBridge}},
-      {"no bus, GPU", std::nullopt, {}, false, {noBridge}},
+      {"no bus at all", never, {}, false, {off, image, noBridge, noBus}},
+      {"no bus, GPU", std::nullopt, {}, false, {noBridge, noBus}},
       {"empty bus address", std::nullopt, {{"DBUS_SESSION_BUS_ADDRESS", ""}}, false, {noBridge}},
       {"the runtime folder's bus", std::nullopt, {{"XDG_RUNTIME_DIR", "/run/user/1000"}}, true, {}},
-      {"a runtime folder without a bus", std::nullopt, {{"XDG_RUNTIME_DIR", "/run/user/1000"}}, false, {noBridge}},
-      {"an accessibility bus named", std::nullopt, {{"AT_SPI_BUS_ADDRESS", "unix:path=/tmp/a11y"}}, false, {}},
-      {"operator's NO_AT_BRIDGE", std::nullopt, {{"NO_AT_BRIDGE", "0"}}, false, {}},
+      {"a runtime folder without a bus",
+       std::nullopt,
+       {{"XDG_RUNTIME_DIR", "/run/user/1000"}},
+       false,
+       {noBridge, noBus}},
+      {"an accessibility bus named", std::nullopt, {{"AT_SPI_BUS_ADDRESS", "unix:path=/tmp/a11y"}}, false, {noBus}},
+      {"operator's NO_AT_BRIDGE", std::nullopt, {{"NO_AT_BRIDGE", "0"}}, false, {noBus}},
   };
   for (const EnvironmentCase& c : cases) {
     const EnvironmentLookup environment = Lookup(c.environment);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/posix/OwnStandardError.h"
+
 namespace tollaven {
 namespace {
 
@@ -38,10 +40,8 @@ GnomeSessionKeepAwake::GnomeSessionKeepAwake(GDBusConnection* connection) {
     return;
   }
   if (!NoSessionManager(error)) {
-    std::fprintf(stderr,
-                 "tollaven: the GNOME session manager does not keep the display on (%s); "
-                 "its idle settings may blank the display\n",
-                 error->message);
+    WriteOwnStandardError(std::string("tollaven: the GNOME session manager does not keep the display on (") +
+                          error->message + "); its idle settings may blank the display\n");
   }
   g_error_free(error);
 }

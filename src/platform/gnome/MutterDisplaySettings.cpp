@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/SessionBus.h"
+#include "platform/posix/OwnStandardError.h"
 
 namespace tollaven {
 namespace {
@@ -230,7 +231,7 @@ bool MutterDisplaySettings::Available() const { return connection_->bus != nullp
 void MutterDisplaySettings::SayOnce(bool& told, const std::string& line) {
   if (told) return;
   told = true;
-  std::fprintf(stderr, "tollaven: %s; the display mode stays as it is\n", line.c_str());
+  WriteOwnStandardError("tollaven: " + line + "; the display mode stays as it is\n");
 }
 
 bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
@@ -281,8 +282,8 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
     if (!error) return;
     if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;
     g_dbus_error_strip_remote_error(error.get());
-    std::fprintf(stderr, "tollaven: Mutter refused the display configuration (%s); the display mode stays as it is\n",
-                 error->message);
+    WriteOwnStandardError(std::string("tollaven: Mutter refused the display configuration (") + error->message +
+                          "); the display mode stays as it is\n");
     return;
   }
 }

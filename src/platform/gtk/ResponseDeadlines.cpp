@@ -17,7 +17,24 @@ void ResponseDeadlines::Watch(WebKitWebResource* resource) {
   wait.handlers[0] = g_signal_connect_swapped(resource, "notify::response", G_CALLBACK(OnEnded), &wait);
   wait.handlers[1] = g_signal_connect_swapped(resource, "failed", G_CALLBACK(OnEnded), &wait);
   wait.handlers[2] = g_signal_connect_swapped(resource, "finished", G_CALLBACK(OnEnded), &wait);
+  if (holds_ == 0) Start(wait);
+}
+
+void ResponseDeadlines::Start(Wait& wait) {
   wait.timer = g_timeout_add_seconds(static_cast<guint>(limit_.count()), OnOverdue, &wait);
+}
+
+void ResponseDeadlines::Hold() {
+  if (holds_++ > 0) return;
+  for (Wait& wait : waits_) {
+    if (wait.timer != 0) g_source_remove(wait.timer);
+    wait.timer = 0;
+  }
+}
+
+void ResponseDeadlines::Release() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  for (Wait& wait : waits_) Start(wait);
 }
 
 void ResponseDeadlines::Forget() {

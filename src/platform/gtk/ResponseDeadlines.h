@@ -8,7 +8,8 @@
 // frame's, as the caller picks them) to its response; it also ends when the
 // load fails or finishes, or when Forget() drops every count (a new page has
 // replaced the old one). A count that runs out calls `overdue` once, with the
-// document's address.
+// document's address. Hold() stops every count, those started meanwhile
+// too, until as many Release() calls: each then starts again in full.
 // Not yet: a bound for the body once the response has come.
 
 #include <gtk/gtk.h>
@@ -32,6 +33,8 @@ class ResponseDeadlines {
 
   void Watch(WebKitWebResource* resource);
   void Forget();
+  void Hold();
+  void Release();
 
  private:
   struct Wait {
@@ -41,6 +44,7 @@ class ResponseDeadlines {
     guint timer;
   };
 
+  void Start(Wait& wait);
   void End(std::list<Wait>::iterator wait);
   std::list<Wait>::iterator Find(const Wait* wait);
 
@@ -51,6 +55,7 @@ class ResponseDeadlines {
   std::chrono::seconds limit_;
   Overdue overdue_;
   std::list<Wait> waits_;  // stable addresses: each is its signal handlers' data
+  int holds_ = 0;
 };
 
 }  // namespace tollaven

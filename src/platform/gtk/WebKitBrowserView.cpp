@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "platform/gtk/AddressCredentials.h"
 #include "platform/gtk/ContextMenuPolicy.h"
 #include "platform/gtk/LoadFailure.h"
 #include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
+#include "platform/gtk/PageEncoding.h"
 #include "platform/gtk/SiteData.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
@@ -56,6 +58,7 @@ WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, std::chrono::seconds
       printing_([this](const Refusal& refusal) { events_.OnRefused(refusal); }),
       dialogBound_(view_, dialogBound) {
   ApplyEngineSettings(webkit_web_view_get_settings(view_));
+  ApplyPageEncoding(webkit_web_view_get_settings(view_));
   ConnectSignals();
 }
 
@@ -74,6 +77,7 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
@@ -111,7 +115,7 @@ void WebKitBrowserView::HideScrollBars() {
 void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause) {
   // Until the first page has come, a failure is the given address's.
   const bool hinted = !localPathHint_.empty() && !committed_;
-  events_.OnNavigationError({FailedAddress(uri), hinted ? cause + "; " + localPathHint_ : cause});
+  events_.OnNavigationError({FailedAddress(WithoutPassword(uri)), hinted ? cause + "; " + localPathHint_ : cause});
 }
 
 std::string WebKitBrowserView::ShownPage() const {
@@ -194,11 +198,18 @@ void WebKitBrowserView::OnResourceLoadStarted(WebKitWebView* view, WebKitWebReso
   browser->pendingFrameDocuments_.erase(pending);
   browser->deadlines_.Watch(resource);
   g_signal_connect(resource, "failed", G_CALLBACK(OnFrameDocumentFailed), self);
+  g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(OnFrameDocumentFailedWithTlsErrors), self);
 }
 
 void WebKitBrowserView::OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self) {
   if (IsInterruption(error)) return;
   static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), LoadErrorCause(error));
+}
+
+// A frame's certificate refused: the page's own comes as load-failed-with-tls-errors.
+void WebKitBrowserView::OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate*,
+                                                           GTlsCertificateFlags errors, gpointer self) {
+  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), TlsErrorCause(errors));
 }
 
 void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) {
@@ -277,6 +288,15 @@ gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* d
   browser->dialogBound_.Watch(dialog);
   // The engine shows it.
   return FALSE;
+}
+
+// A login box the engine shows by itself when this returns FALSE.
+gboolean WebKitBrowserView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  const auto refused = browser->loginBoxes_.Challenge(request);
+  if (!refused) return FALSE;
+  browser->Fail(LoginBoxes::ChallengedAddress(request, browser->requestedUri_), *refused);
+  return TRUE;
 }
 
 }  // namespace tollaven

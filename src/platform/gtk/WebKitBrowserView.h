@@ -19,13 +19,15 @@
 //    below;
 //  - a navigation error is a failed document load in any frame: network
 //    errors, invalid addresses, TLS errors and blocked ports of the page, an
-//    HTTP status of 400 and above on any frame's document, network errors of
-//    a sub-frame's document (told from images and scripts by the navigation
-//    the frame asked for), and a page or frame document with no response
-//    within kResponseTimeout (the load is stopped). Loads replaced by
-//    another one are not. Each comes with its address (its host as written)
-//    and a short cause; a failure of the address given that looks meant as
-//    a local file says it needs an absolute path;
+//    HTTP status of 400 and above on any frame's document, network and TLS
+//    errors of a sub-frame's document (told from images and scripts by the
+//    navigation the frame asked for), and a page or frame document with no response
+//    within kResponseTimeout (the load is stopped), and credentials in the
+//    address that the server refused (see LoginBoxes, which also holds the
+//    bound while the engine's login box is open). Loads replaced by
+//    another one are not. Each comes with its address (its host as written,
+//    without a password) and a short cause; a failure of the address given
+//    that looks meant as a local file says it needs an absolute path;
 //  - nothing of the file system for the visitor: a file chooser is
 //    cancelled (the page sees it dismissed), every download (an attachment,
 //    <a download>, the PDF viewer's save) is cancelled before a byte is
@@ -52,6 +54,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/gtk/LoginBoxes.h"
 #include "platform/gtk/ResponseDeadlines.h"
 #include "platform/gtk/ScriptDialogBound.h"
 #include "platform/gtk/SilentPrinting.h"
@@ -90,6 +93,8 @@ class WebKitBrowserView : public BrowserView {
   static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
                                     gpointer self);
   static void OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self);
+  static void OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate* certificate,
+                                                 GTlsCertificateFlags errors, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
@@ -102,6 +107,7 @@ class WebKitBrowserView : public BrowserView {
                                 gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
 
   BrowserEvents& events_;
   WebKitWebView* view_;
@@ -111,6 +117,7 @@ class WebKitBrowserView : public BrowserView {
   ResponseDeadlines deadlines_;
   SilentPrinting printing_;
   ScriptDialogBound dialogBound_;
+  LoginBoxes loginBoxes_{deadlines_};
   std::string addressGiven_;   // as Navigate got it, for a report when it holds no address
   std::string localPathHint_;  // added to a failure of that address (LocalPathHint)
   bool committed_ = false;     // a page has come

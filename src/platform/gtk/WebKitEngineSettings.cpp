@@ -16,6 +16,7 @@ namespace tollaven {
 namespace {
 
 constexpr const char* kSoftwareDevice = "EGL_MESA_device_software";
+constexpr const char* kNoBus = "disabled:";
 
 bool HasToken(const std::string& list, const std::string& token) {
   std::istringstream words(list);
@@ -48,11 +49,17 @@ bool OperatorChose(const EnvironmentLookup& environment) {
 
 bool Set(const std::optional<std::string>& value) { return value && !value->empty(); }
 
-// A session bus or an accessibility bus an assistive technology could use.
-bool SomeBusReachable(const EnvironmentLookup& environment, const PathExists& exists) {
-  if (Set(environment("DBUS_SESSION_BUS_ADDRESS")) || Set(environment("AT_SPI_BUS_ADDRESS"))) return true;
+// A session bus named in the environment or at its standard place; GLib and
+// libdbus look nowhere else before they autolaunch one.
+bool SessionBusReachable(const EnvironmentLookup& environment, const PathExists& exists) {
+  if (Set(environment("DBUS_SESSION_BUS_ADDRESS"))) return true;
   const auto runtime = environment("XDG_RUNTIME_DIR");
   return Set(runtime) && exists(*runtime + "/bus");
+}
+
+// A session bus or an accessibility bus an assistive technology could use.
+bool SomeBusReachable(const EnvironmentLookup& environment, const PathExists& exists) {
+  return SessionBusReachable(environment, exists) || Set(environment("AT_SPI_BUS_ADDRESS"));
 }
 
 struct DlCloser {
@@ -102,6 +109,10 @@ std::vector<std::pair<std::string, std::string>> EnvironmentFor(
     wanted = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"GDK_RENDERING", "image"}};
   }
   if (!SomeBusReachable(environment, exists)) wanted.emplace_back("NO_AT_BRIDGE", "1");
+  // An address no library can connect to, so none autolaunches a bus (with
+  // dbus-x11 installed: dbus-launch, a session bus and an accessibility bus
+  // beside it, all outliving the kiosk and even the X server).
+  if (!SessionBusReachable(environment, exists)) wanted.emplace_back("DBUS_SESSION_BUS_ADDRESS", kNoBus);
   std::vector<std::pair<std::string, std::string>> variables;
   for (auto& [name, value] : wanted) {
     if (!environment(name)) variables.emplace_back(std::move(name), std::move(value));

@@ -24,7 +24,12 @@
 //    $XDG_RUNTIME_DIR/bus) and no accessibility bus is named
 //    (AT_SPI_BUS_ADDRESS), no assistive technology can talk to the kiosk, so
 //    GTK's accessibility bridge is not loaded (NO_AT_BRIDGE=1): it would try
-//    to start a bus on its own (a fork and exec) during start-up.
+//    to start a bus on its own (a fork and exec) during start-up;
+//  - where no session bus can be reached, DBUS_SESSION_BUS_ADDRESS names
+//    none ("disabled:"), so that neither GLib nor libdbus, in this process
+//    or the engine's, autolaunches one: on X with dbus-x11 installed that
+//    would leave dbus-launch, a session bus and an accessibility bus running
+//    after the kiosk and its X server have ended.
 // Not yet: telling a GPU too weak to pay for compositing from a strong one.
 
 #include <webkit2/webkit2.h>

@@ -7,6 +7,7 @@
 
 #include "platform/kde/KdeOutputDevices.h"
 #include "platform/kde/OutputOrder.h"
+#include "platform/posix/OwnStandardError.h"
 #include "platform/wayland/HeadModes.h"
 
 namespace tollaven {
@@ -53,10 +54,9 @@ void KdeOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      std::fputs(
+      WriteOwnStandardError(
           "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
-          "the display mode stays as it is\n",
-          stderr);
+          "the display mode stays as it is\n");
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/posix/OwnStandardError.h"
 #include "startup/Text.h"
 
 namespace tollaven {
@@ -37,12 +38,7 @@ std::string ProgramFolder() {
 
 void PosixProcessRuntime::Report(const std::string& reason) {
   std::fflush(stderr);
-  const std::string line = "tollaven: " + PrintableLine(reason) + "\n";
-  for (std::size_t written = 0; written < line.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
+  WriteOwnStandardError("tollaven: " + PrintableLine(reason) + "\n");
 }
 
 void PosixProcessRuntime::Terminate(int status) {

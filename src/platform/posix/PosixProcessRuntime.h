@@ -6,8 +6,9 @@
 //  - the command line: the arguments after the program's name joined by single spaces;
 //  - the program's folder: the folder of /proc/self/exe, so a symlink to the
 //    program resolves to where the binary really is;
-//  - reports: one write(2) of the whole line on standard error, so lines from
-//    the page processes sharing it never cut into it; always one line of
+//  - reports: one write(2) of the whole line on the program's own standard
+//    error (OwnStandardError), so lines from the page processes, where they
+//    share it, never cut into it; always one line of
 //    valid UTF-8, whatever it quotes (see PrintableLine);
 //  - immediate termination with _exit: no destructor or exit handler runs.
 // Not yet:

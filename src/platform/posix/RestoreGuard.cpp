@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/OwnStandardError.h"
 #include "platform/posix/PosixProcessRuntime.h"
 #include "startup/Text.h"
 
@@ -73,9 +74,7 @@ RestoreGuard::RestoreGuard(std::string program, DisplayClaim* claim, Report repo
 
 std::string RestoreGuard::ProgramBeside() { return ProgramFolder() + "/tollaven-guard"; }
 
-void RestoreGuard::ReportOnStandardError(const std::string& line) {
-  std::fprintf(stderr, "%s\n", PrintableLine(line).c_str());
-}
+void RestoreGuard::ReportOnStandardError(const std::string& line) { WriteOwnStandardError(PrintableLine(line) + "\n"); }
 
 void RestoreGuard::Arm(const DevMode& mode) {
   if (armed_) return;
@@ -90,6 +89,8 @@ void RestoreGuard::Arm(const DevMode& mode) {
   const int watcherEnd = Lifted(ends[0]);
   const int readyEnd = Lifted(ready[1]);
   const int claim = Lifted(claim_ != nullptr ? claim_->RestorePending() : -1);
+  // The watcher's lines are the program's own, also once it is gone.
+  const int errors = OwnStandardError() != STDERR_FILENO ? Lifted(OwnStandardError()) : -1;
   Close({ends[0], ready[1]});
 
   std::vector<std::string> arguments = {program_};
@@ -107,12 +108,13 @@ void RestoreGuard::Arm(const DevMode& mode) {
   posix_spawn_file_actions_adddup2(&actions, watcherEnd, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, readyEnd, STDOUT_FILENO);
   if (claim >= 0) posix_spawn_file_actions_adddup2(&actions, claim, kClaimDescriptor);
+  if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
   pid_t pid = 0;
   const int spawned = watcherEnd < 0 || readyEnd < 0
                           ? EMFILE
                           : posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  Close({watcherEnd, readyEnd, claim});
+  Close({watcherEnd, readyEnd, claim, errors});
   if (spawned != 0) {
     Close({ends[1], ready[0]});
     report_("tollaven: cannot start the restore watcher " + program_ + ": " + std::strerror(spawned) + Consequence());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "idle-inhibit-unstable-v1-client-protocol.h"
+#include "platform/posix/OwnStandardError.h"
 #include "platform/wayland/Owned.h"
 
 namespace tollaven {
@@ -55,7 +56,7 @@ IdleInhibitKeepAwake::IdleInhibitKeepAwake(wl_display* display, wl_surface* surf
       wl_display_flush(display);
     }
   }
-  if (!objects.inhibitor) std::fputs(kUnavailable, stderr);
+  if (!objects.inhibitor) WriteOwnStandardError(kUnavailable);
 }
 
 IdleInhibitKeepAwake::~IdleInhibitKeepAwake() {

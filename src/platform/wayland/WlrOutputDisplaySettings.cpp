@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/OwnStandardError.h"
 #include "platform/wayland/BoundedDispatch.h"
 #include "platform/wayland/HeadModes.h"
 #include "platform/wayland/Owned.h"
@@ -371,10 +372,9 @@ void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      std::fputs(
+      WriteOwnStandardError(
           "tollaven: the Wayland compositor offers no output management (wlr-output-management); "
-          "the display mode stays as it is\n",
-          stderr);
+          "the display mode stays as it is\n");
     }
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/posix/OwnStandardError.h"
 #include "platform/x11/ErrorTrap.h"
 
 namespace tollaven {
@@ -44,7 +45,7 @@ XScreenSaverKeepAwake::XScreenSaverKeepAwake(const char* displayName) : display_
   if (display == nullptr) return;
   ErrorTrap trap(display);
   if (!CanSuspend(display)) {
-    std::fputs(kUnavailable, stderr);
+    WriteOwnStandardError(kUnavailable);
     return;
   }
   XScreenSaverSuspend(display, True);

@@ -40,6 +40,8 @@ const char* Reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 401:
+      return "Unauthorized";
     case 404:
       return "Not Found";
     case 500:
@@ -73,6 +75,18 @@ std::string HeaderValue(const std::string& lines, const std::string& name) {
     return value == std::string::npos ? "" : line.substr(value);
   }
   return "";
+}
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    unsigned value = 0;
+    for (std::size_t j = 0; j < 3; ++j) value = value << 8 | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0);
+    for (std::size_t j = 0; j < 4; ++j) text += j <= n ? kDigits[(value >> (18 - 6 * j)) & 63] : '=';
+  }
+  return text;
 }
 
 }  // namespace
@@ -116,6 +130,15 @@ std::vector<std::string> HttpServer::HeaderSentWith(const std::string& target, c
   return values;
 }
 
+std::vector<std::chrono::steady_clock::time_point> HttpServer::RequestTimes(const std::string& target) const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::chrono::steady_clock::time_point> times;
+  for (std::size_t i = 0; i < requests_.size(); ++i) {
+    if (requests_[i] == target) times.push_back(requestTimes_[i]);
+  }
+  return times;
+}
+
 std::optional<std::string> HttpServer::WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
@@ -157,8 +180,15 @@ bool HttpServer::Answer(int connection) {
     requests_.push_back(target);
     const std::size_t linesStart = request.find("\r\n");
     requestHeaders_.push_back(request.substr(linesStart + 2, request.find("\r\n\r\n") - linesStart));
+    requestTimes_.push_back(std::chrono::steady_clock::now());
     const auto found = responses_.find(target.substr(0, target.find('?')));
     if (found != responses_.end()) response = found->second;
+  }
+  if (!response.credentials.empty() &&
+      HeaderValue(request.substr(0, request.find("\r\n\r\n") + 2), "Authorization") !=
+          "Basic " + Base64(response.credentials)) {
+    response = {401, "<html><body>credentials needed</body></html>"};
+    response.headers = {"WWW-Authenticate: Basic realm=\"kiosk\""};
   }
   std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
                       "\r\nContent-Type: " + response.contentType +

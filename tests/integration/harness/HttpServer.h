@@ -14,9 +14,11 @@ namespace tollaven::harness {
 
 // A small HTTP/1.0 server on 127.0.0.1 that serves fixed responses and
 // records every request target it is asked for, with the request's header
-// lines, so a test sees which pages the browser really fetched and what it
-// sent. A response with a delay is sent that long after its request came,
-// without holding up other requests.
+// lines and when it came, so a test sees which pages the browser really
+// fetched and what it sent. A response with a delay is sent that long after
+// its request came, without holding up other requests. A response with
+// credentials is sent only to requests that carry them (HTTP basic
+// authentication); others get 401 with a challenge.
 class HttpServer {
  public:
   struct Response {
@@ -25,6 +27,7 @@ class HttpServer {
     std::string contentType = "text/html; charset=utf-8";
     std::chrono::milliseconds delay{0};
     std::vector<std::string> headers{};  // more header lines, "Name: value"
+    std::string credentials = "";        // "user:password", or empty for none asked
   };
 
   HttpServer();
@@ -45,6 +48,8 @@ class HttpServer {
   // The value of header `name` (any case) in each request for `target`
   // (query string included), in order; empty for a request without it.
   std::vector<std::string> HeaderSentWith(const std::string& target, const std::string& name) const;
+  // When each request for exactly `target` came, in order.
+  std::vector<std::chrono::steady_clock::time_point> RequestTimes(const std::string& target) const;
   // Waits until a request target starting with `prefix` arrives; returns it.
   std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) const;
 
@@ -60,6 +65,7 @@ class HttpServer {
   std::map<std::string, Response> responses_;
   std::vector<std::string> requests_;
   std::vector<std::string> requestHeaders_;  // each request's header lines, as sent
+  std::vector<std::chrono::steady_clock::time_point> requestTimes_;  // one per request
   std::thread thread_;
   std::vector<std::thread> delayed_;  // touched only by the serving thread and the destructor
 };

@@ -65,7 +65,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const Environment& env, FileAc
     const bool replaced = std::any_of(env.begin(), env.end(), [&](const auto& var) { return var.first == name; });
     if (!replaced) entries.push_back(text);
   }
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) {
+    if (value != kUnset) entries.push_back(name + "=" + value);
+  }
 
   std::vector<char*> envp;
   for (auto& entry : entries) envp.push_back(entry.data());

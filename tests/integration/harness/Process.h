@@ -11,8 +11,10 @@
 
 namespace tollaven::harness {
 
-// Variables added to, or replacing those of, the inherited environment.
+// Variables added to, or replacing those of, the inherited environment; one
+// whose value is kUnset is removed from it.
 using Environment = std::vector<std::pair<std::string, std::string>>;
+inline const std::string kUnset{"\0unset", 6};  // no variable's value holds a NUL
 
 // Statuses below follow the shell: the exit code, or 128 + the signal number.
 struct RunResult {
