@@ -130,8 +130,16 @@ class UnattendedPage : public testing::Test {
   static std::string Describe(const std::vector<WindowGeometry>& windows) {
     std::string text;
     for (const WindowGeometry& w : windows) {
-      text += " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
-              std::to_string(w.y);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+      // a chain of string concatenations.
+      text += ' ';
+      text += std::to_string(w.width);
+      text += 'x';
+      text += std::to_string(w.height);
+      text += '+';
+      text += std::to_string(w.x);
+      text += '+';
+      text += std::to_string(w.y);
     }
     return text;
   }
