@@ -39,10 +39,7 @@ using harness::KdeOutputs;
 using harness::ModeRequest;
 using namespace std::chrono_literals;
 
-std::string Describe(const DevMode& mode) {
-  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
-         std::to_string(mode.dmDisplayFrequency);
-}
+std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
 
 // Everything a configuration could change, output by output, and the order.
 std::string Layout(const KdeOutputs& outputs) {
