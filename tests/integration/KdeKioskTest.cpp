@@ -37,16 +37,6 @@ addEventListener('load', () => fetch('/size?w=' + innerWidth + '&h=' + innerHeig
 </script>
 </body></html>)";
 
-std::string Layout(const KdeOutputs& outputs) {
-  std::string text;
-  for (const KdeDevice& device : outputs.devices) {
-    text += device.name + (device.enabled ? " on" : " off") + " mode " + std::to_string(device.current) + " at " +
-            std::to_string(device.x) + "," + std::to_string(device.y) + " scale " + std::to_string(device.scale) +
-            " transform " + std::to_string(device.transform) + "\n";
-  }
-  return text;
-}
-
 // The whole program on KWin 5.27's virtual output (1280x1024, its one mode).
 // One KWin for the file: each kiosk ends before the next test starts. A
 // change of size cannot be made here (the output lists one mode), so these
@@ -97,7 +87,7 @@ class KdeKioskTest : public testing::Test {
 Compositor* KdeKioskTest::kwin_ = nullptr;
 
 TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero) {
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   const auto kiosk = Start({"page", "-resolution", "1280x1024"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
   const auto window = ActiveKiosk();
@@ -111,7 +101,7 @@ TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero
   PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
   EXPECT_EQ(kiosk->Wait(kPatience), 0) << Log();
   EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
   EXPECT_FALSE(WatcherRunning()) << "the mode in force was asked for: nothing changed, nothing to watch";
 }
 
@@ -130,7 +120,7 @@ class KdeWayOut : public KdeKioskTest, public testing::WithParamInterface<KdeEnd
 
 TEST_P(KdeWayOut, EndsWithItsStatusAndLeavesTheDisplayAsItWas) {
   const KdeEndingCase& c = GetParam();
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   // A size the output lacks: the display stays as it is and the site shows.
   const auto kiosk = Start({"page", "-resolution", "1024x768"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
@@ -144,7 +134,7 @@ TEST_P(KdeWayOut, EndsWithItsStatusAndLeavesTheDisplayAsItWas) {
   std::vector<std::string> expected = {kNoSuchMode};
   if (!c.reason.empty()) expected.push_back(c.reason);
   EXPECT_EQ(KioskReports(ReadText(LogPath())), expected) << Log();
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
   EXPECT_FALSE(WatcherRunning());
 }
 
@@ -173,11 +163,11 @@ TEST_F(KdeKioskTest, ASecondKioskEndsAtOnceAndLeavesTheFirstAlone) {
 // the recorded mode (here the one in force: nothing changes) and ends.
 TEST_F(KdeKioskTest, TheWatcherConnectsOverKWinsProtocolsAndEndsWhenTheProgramHasGone) {
   const std::string guard = folder_.Path() + "/tollaven-guard";
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   const RunResult watched = harness::Run({guard, "--backend=kde", "1280", "1024", "60"}, kwin_->Env());
   EXPECT_EQ(watched.status, 0) << watched.err;
   EXPECT_EQ(watched.out, std::string(1, '\1')) << "the ready byte";
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
 
   // On a compositor without KWin's protocols it cannot start.
   const Compositor weston(Compositor::Kind::Weston);

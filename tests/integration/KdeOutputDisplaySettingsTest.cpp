@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@ namespace tollaven {
 namespace {
 
 using harness::Compositor;
+using harness::DescribeLayout;
 using harness::KdeAnswer;
 using harness::KdeDevice;
 using harness::KdeOutputChange;
@@ -40,19 +40,6 @@ using harness::ModeRequest;
 using namespace std::chrono_literals;
 
 std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
-
-// Everything a configuration could change, output by output, and the order.
-std::string Layout(const KdeOutputs& outputs) {
-  std::ostringstream text;
-  for (const KdeDevice& device : outputs.devices) {
-    text << device.name << (device.enabled ? " on" : " off") << " mode " << device.current << " of "
-         << device.modes.size() << " at " << device.x << "," << device.y << " scale " << device.scale << " transform "
-         << device.transform << "\n";
-  }
-  text << "order:";
-  for (const std::string& name : outputs.order) text << " " << name;
-  return text.str();
-}
 
 struct Traced {
   int status = -1;
@@ -210,7 +197,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPri
     SCOPED_TRACE(c.name);
     SetUp();
     for (const auto& configuration : c.configurations) ASSERT_EQ(Configure(configuration), KdeAnswer::Applied);
-    EXPECT_EQ(settings.PrimaryName(), c.primary) << Layout(Read());
+    EXPECT_EQ(settings.PrimaryName(), c.primary) << DescribeLayout(Read());
     DevMode record;
     ASSERT_TRUE(settings.CurrentMode(record));
     EXPECT_EQ(Describe(record), "1280x1024@60");
@@ -233,7 +220,7 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
                  {.name = "Virtual-1", .position = std::pair{0, 0}, .scale = 2.0, .transform = 1, .priority = 1}}),
       KdeAnswer::Applied);
   ASSERT_EQ(Configure({{.name = "Virtual-0", .position = std::pair{640, 0}}}), KdeAnswer::Applied);
-  const std::string before = Layout(Read());
+  const std::string before = DescribeLayout(Read());
 
   const Traced traced = WaylandTraceOf([] {
     KdeOutputDevices devices(Socket().c_str());
@@ -246,7 +233,7 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
   });
   const std::string& trace = traced.trace;
   EXPECT_EQ(traced.status, 0) << "not applied\n" << trace;
-  EXPECT_EQ(Layout(Read()), before) << "every property of every output stays as it was";
+  EXPECT_EQ(DescribeLayout(Read()), before) << "every property of every output stays as it was";
 
   // Which device is Virtual-1, and which mode objects are its own.
   const std::regex named(R"re(kde_output_device_v2@(\d+)\.name\("([^"]*)"\))re");
@@ -291,7 +278,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoC
       {ModeRequest(1024, 768, 60), true},    {ModeRequest(1920, 1080, 60), true},  {ModeRequest(0, 0, 0), true},
       {ModeRequest(kMax, kMax, kMax), true}, {ModeRequest(1024, 768, kMax), true},
   };
-  const std::string before = Layout(Read());
+  const std::string before = DescribeLayout(Read());
   const harness::OutputChangeCounter changes(Socket());
   KdeOutputDisplaySettings settings(Socket().c_str());
   bool changing = false;
@@ -305,7 +292,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoC
     lacking.clear();
     settings.ChangeMode(c.request, CDS_UPDATEREGISTRY);
     EXPECT_FALSE(changing) << "a configuration was about to be sent";
-    EXPECT_EQ(Layout(Read()), before);
+    EXPECT_EQ(DescribeLayout(Read()), before);
     if (c.lacking) {
       EXPECT_EQ(lacking, std::vector<std::string>{Describe(c.request) + " keeps 1280x1024@60"});
     } else {
