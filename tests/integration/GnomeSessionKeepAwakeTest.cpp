@@ -14,6 +14,7 @@
 #include <string>
 
 #include "harness/GnomeSession.h"
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
@@ -140,15 +141,8 @@ INSTANTIATE_TEST_SUITE_P(, HeldUntil, testing::Values(Ending::Released, Ending::
 // A bus without a session manager (a bare compositor's): nothing there
 // blanks by idleness, so nothing is held and nothing said.
 TEST(GnomeSessionKeepAwake, WithoutASessionManagerHoldsNothingAndSaysNothing) {
-  const std::string addressFile = ErrorPath() + ".bus";
-  harness::Process bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, {}, addressFile);
-  std::string address;
-  ASSERT_TRUE(harness::WaitUntil([&] {
-    const std::string text = harness::ReadText(addressFile);
-    address = text.substr(0, text.find('\n'));
-    return text.find('\n') != std::string::npos;
-  }));
-  Holder holder(address, ErrorPath());
+  const harness::PrivateBus bus;
+  Holder holder(bus.Address(), ErrorPath());
   EXPECT_FALSE(holder.Holding());
   EXPECT_EQ(harness::ReadText(ErrorPath()), "");
 }
