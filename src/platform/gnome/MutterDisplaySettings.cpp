@@ -267,7 +267,7 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
       case ModeSwitch::Kind::Apply:
         break;
       case ModeSwitch::Kind::Lacking:
-        if (hooks_.noSuchMode) hooks_.noSuchMode(record, InForce(*state));
+        hooks_.NoSuchMode(record, InForce(*state));
         return;
       case ModeSwitch::Kind::InForce:
       case ModeSwitch::Kind::Invalid:
@@ -277,7 +277,7 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
       SayOnce(toldNotAllowed_, "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)");
       return;
     }
-    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+    hooks_.BeforeChange();
     const Error error = connection_->Apply(*state, plan.layout);
     if (!error) return;
     if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;

@@ -210,10 +210,10 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
   const XRRModeInfo* mode = ChooseMode(*resources, *output->info, crtc->mode, record);
   if (mode == nullptr) {
     const XRRModeInfo* inForce = FindMode(*resources, crtc->mode);
-    if (hooks_.noSuchMode && inForce != nullptr) {
+    if (inForce != nullptr) {
       DevMode kept;
       Fill(kept, *inForce, bitsPerPixel_);
-      hooks_.noSuchMode(record, kept);
+      hooks_.NoSuchMode(record, kept);
     }
     return;
   }
@@ -254,7 +254,7 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
                      mm(to.height));
   };
 
-  if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+  hooks_.BeforeChange();
 
   // Other clients see the whole change at once, as xrandr arranges it.
   ServerGrab grab(display);
