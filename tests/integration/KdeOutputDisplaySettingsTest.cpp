@@ -122,11 +122,7 @@ TEST(KdeOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
   DevMode record;
   EXPECT_FALSE(settings.Available());
   EXPECT_FALSE(settings.CurrentMode(record));
-  testing::internal::CaptureStderr();
-  settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-  settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(harness::SaidToRequestsUnrecordedAndTwoSizes(settings),
             "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
             "the display mode stays as it is\n");
 }

@@ -167,11 +167,7 @@ TEST(MutterDisplaySettingsWithoutMutter, ReportsNothingAndSaysOnceThatNothingCha
     EXPECT_FALSE(settings.Available());
     EXPECT_FALSE(settings.CurrentMode(record));
     EXPECT_FALSE(settings.EnumMode(0, record));
-    testing::internal::CaptureStderr();
-    settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
-    settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-    settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(harness::SaidToRequestsUnrecordedAndTwoSizes(settings),
               "tollaven: GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer; "
               "the display mode stays as it is\n");
   }
