@@ -231,7 +231,7 @@ bool MutterDisplaySettings::Available() const { return connection_->bus != nullp
 void MutterDisplaySettings::SayOnce(bool& told, const std::string& line) {
   if (told) return;
   told = true;
-  WriteOwnStandardError("tollaven: " + line + "; the display mode stays as it is\n");
+  WriteOwnLine(line + "; the display mode stays as it is");
 }
 
 bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
@@ -282,8 +282,8 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
     if (!error) return;
     if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;
     g_dbus_error_strip_remote_error(error.get());
-    WriteOwnStandardError(std::string("tollaven: Mutter refused the display configuration (") + error->message +
-                          "); the display mode stays as it is\n");
+    WriteOwnLine(std::string("Mutter refused the display configuration (") + error->message +
+                 "); the display mode stays as it is");
     return;
   }
 }

@@ -54,9 +54,9 @@ void KdeOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      WriteOwnStandardError(
-          "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
-          "the display mode stays as it is\n");
+      WriteOwnLine(
+          "the Wayland compositor offers no KDE output management (kde_output_management_v2); "
+          "the display mode stays as it is");
     }
     return;
   }

@@ -372,9 +372,9 @@ void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      WriteOwnStandardError(
-          "tollaven: the Wayland compositor offers no output management (wlr-output-management); "
-          "the display mode stays as it is\n");
+      WriteOwnLine(
+          "the Wayland compositor offers no output management (wlr-output-management); "
+          "the display mode stays as it is");
     }
     return;
   }
