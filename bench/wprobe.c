@@ -53,8 +53,7 @@ static void OnScale(void* data, struct wl_output* output, int32_t factor) { (voi
 static void OnText(void* data, struct wl_output* output, const char* text) { (void)data, (void)output, (void)text; }
 static const struct wl_output_listener outputListener = {OnGeometry, OnMode, OnDone, OnScale, OnText, OnText};
 
-static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                     uint32_t version) {
+static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   (void)data;
   if (strcmp(interface, wl_output_interface.name) != 0) return;
   struct wl_output* output = wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2);

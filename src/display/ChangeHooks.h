@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "display/DevMode.h"
 
@@ -17,6 +18,16 @@ struct ChangeHooks {
   // request, restores included: DisplayModeControl::NoSuchMode decides what
   // is said.
   std::function<void(const DevMode& asked, const DevMode& inForce)> noSuchMode;
+
+  // What an adapter calls: just before each real change (beforeFirstChange
+  // runs the first time only), and for each request of a mode it lacks.
+  // A hook not set is not called.
+  void BeforeChange() {
+    if (beforeFirstChange) std::exchange(beforeFirstChange, nullptr)();
+  }
+  void NoSuchMode(const DevMode& asked, const DevMode& inForce) const {
+    if (noSuchMode) noSuchMode(asked, inForce);
+  }
 };
 
 }  // namespace tollaven

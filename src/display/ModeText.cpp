@@ -12,7 +12,7 @@ std::string ModeName(std::uint32_t width, std::uint32_t height, std::uint32_t hz
 }
 
 std::string NoSuchModeReason(const DevMode& asked, const DevMode& inForce) {
-  return "ignoring the resolution " + std::to_string(asked.dmPelsWidth) + "x" + std::to_string(asked.dmPelsHeight) +
+  return "ignoring the resolution " + ModeName(asked.dmPelsWidth, asked.dmPelsHeight, 0) +
          ": the display has no mode of that size; " + ModeStays(inForce);
 }
 

@@ -4,21 +4,14 @@
 #include <gio/gio.h>
 #include <wayland-client.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/SessionBus.h"
+#include "platform/wayland/Owned.h"
 
 namespace tollaven {
 namespace {
-
-struct DisplayCloser {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct RegistryDestroyer {
-  void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
-};
 
 void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
   static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
@@ -27,10 +20,10 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 
 std::optional<std::vector<std::string>> WaylandGlobals() {
-  const std::unique_ptr<wl_display, DisplayCloser> display(wl_display_connect(nullptr));
+  const Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   std::vector<std::string> globals;
-  const std::unique_ptr<wl_registry, RegistryDestroyer> registry(wl_display_get_registry(display.get()));
+  const Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
   wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
   if (wl_display_roundtrip(display.get()) < 0) return std::nullopt;
   return globals;

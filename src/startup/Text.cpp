@@ -112,6 +112,8 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsControlCharacter(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
 std::string PrintableLine(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string line;
@@ -119,7 +121,7 @@ std::string PrintableLine(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     char32_t codePoint = 0;
     const std::size_t length = ValidSequenceLength(bytes, at, codePoint);
-    const bool control = codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
+    const bool control = IsControlCharacter(codePoint);
     if (length != 0 && !control) {
       line.append(bytes.substr(at, length));
       at += length;

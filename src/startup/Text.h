@@ -21,6 +21,8 @@ Text FromUtf8(std::string_view bytes);
 std::string ToUtf8(const Text& text);
 
 bool IsUtf8(std::string_view bytes);
+// C0 controls (line ends included), DEL and C1 controls.
+bool IsControlCharacter(char32_t c);
 // `bytes` as one line of valid UTF-8 for standard error: each byte that is
 // not part of valid UTF-8, and each control character (C0, DEL, C1: line
 // ends included), written as "\xNN" (C1 as "\u0085"); everything else as it is.

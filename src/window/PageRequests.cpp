@@ -20,7 +20,7 @@ std::string OneLine(std::string_view text) {
   const bool cut = characters.size() > kShownCharacters;
   if (cut) characters.resize(kShownCharacters);
   for (char32_t& c : characters) {
-    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029) c = U' ';
+    if (IsControlCharacter(c) || c == 0x2028 || c == 0x2029) c = U' ';
   }
   return ToUtf8(characters) + (cut ? "..." : "");
 }

@@ -194,11 +194,10 @@ TEST_F(GnomeKioskTest, SecondKioskEndsAtOnceAndLeavesTheDisplayAlone) {
   Start({"page", "-resolution", "1024x768"});
   ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
 
-  const std::string otherLog = folder_.Path() + "/kiosk2.log";
-  Process second(folder_.Command({"page", "-resolution", "800x600"}), KioskEnv(), otherLog);
-  EXPECT_EQ(second.Wait(kPatience), 4);
-  const std::vector<std::string> lines = KioskReports(ReadText(otherLog));
-  ASSERT_EQ(lines.size(), 1U) << ReadText(otherLog);
+  const auto second = StartOther(2, {"page", "-resolution", "800x600"});
+  EXPECT_EQ(second->Wait(kPatience), 4);
+  const std::vector<std::string> lines = KioskReports(ReadText(OtherLog(2)));
+  ASSERT_EQ(lines.size(), 1U) << ReadText(OtherLog(2));
   EXPECT_EQ(lines[0], "tollaven: another kiosk is running on display " + mutter_->Socket());
   EXPECT_EQ(Monitor().modeId, "1024x768@60.000");
 

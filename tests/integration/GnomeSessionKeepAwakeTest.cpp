@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,9 +13,11 @@
 #include <string>
 
 #include "harness/GnomeSession.h"
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
+#include "platform/SessionBus.h"
 #include "platform/gnome/GnomeSessionKeepAwake.h"
 
 namespace tollaven {
@@ -42,13 +43,9 @@ class Holder {
       close(toParent[0]);
       const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(error, STDERR_FILENO);
-      GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-          address.c_str(),
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, nullptr);
-      auto awake = std::make_unique<GnomeSessionKeepAwake>(connection);
-      if (connection != nullptr) g_object_unref(connection);
+      // The program's own way to the bus; the connection lasts as long as the process.
+      const BusConnection connection = ConnectToBus(address);
+      auto awake = std::make_unique<GnomeSessionKeepAwake>(connection.get());
       char state = awake->Holding() ? 'y' : 'n';
       [[maybe_unused]] auto written = write(toParent[1], &state, 1);
       // Told to let go: the object ends, the process and its connection stay.
@@ -140,15 +137,8 @@ INSTANTIATE_TEST_SUITE_P(, HeldUntil, testing::Values(Ending::Released, Ending::
 // A bus without a session manager (a bare compositor's): nothing there
 // blanks by idleness, so nothing is held and nothing said.
 TEST(GnomeSessionKeepAwake, WithoutASessionManagerHoldsNothingAndSaysNothing) {
-  const std::string addressFile = ErrorPath() + ".bus";
-  harness::Process bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, {}, addressFile);
-  std::string address;
-  ASSERT_TRUE(harness::WaitUntil([&] {
-    const std::string text = harness::ReadText(addressFile);
-    address = text.substr(0, text.find('\n'));
-    return text.find('\n') != std::string::npos;
-  }));
-  Holder holder(address, ErrorPath());
+  const harness::PrivateBus bus;
+  Holder holder(bus.Address(), ErrorPath());
   EXPECT_FALSE(holder.Holding());
   EXPECT_EQ(harness::ReadText(ErrorPath()), "");
 }

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "harness/Compositor.h"
-#include "harness/HttpServer.h"
 #include "harness/KdeOutputs.h"
-#include "harness/KioskFolder.h"
+#include "harness/KioskOnWayland.h"
 #include "harness/KwinWindows.h"
 #include "harness/Process.h"
 #include "harness/Text.h"
@@ -29,30 +28,12 @@ constexpr const char* kNoSuchMode =
     "tollaven: ignoring the resolution 1024x768: the display has no mode of that size; "
     "the display mode stays 1280x1024 at 60 Hz";
 
-// The page tells the server its size when it loads.
-constexpr const char* kPage = R"(<!doctype html>
-<html><body style="margin:0;background:#0c8822">
-<script>
-addEventListener('load', () => fetch('/size?w=' + innerWidth + '&h=' + innerHeight).catch(() => {}));
-</script>
-</body></html>)";
-
-std::string Layout(const KdeOutputs& outputs) {
-  std::string text;
-  for (const KdeDevice& device : outputs.devices) {
-    text += device.name + (device.enabled ? " on" : " off") + " mode " + std::to_string(device.current) + " at " +
-            std::to_string(device.x) + "," + std::to_string(device.y) + " scale " + std::to_string(device.scale) +
-            " transform " + std::to_string(device.transform) + "\n";
-  }
-  return text;
-}
-
 // The whole program on KWin 5.27's virtual output (1280x1024, its one mode).
 // One KWin for the file: each kiosk ends before the next test starts. A
 // change of size cannot be made here (the output lists one mode), so these
 // tests show the kiosk on KWin, its ways out and its claim, with the display
 // left as it was.
-class KdeKioskTest : public testing::Test {
+class KdeKioskTest : public KioskOnWayland {
  protected:
   static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin); }
   static void TearDownTestSuite() {
@@ -60,22 +41,8 @@ class KdeKioskTest : public testing::Test {
     kwin_ = nullptr;
   }
 
-  KdeKioskTest() {
-    server_.Set("/page", {200, kPage});
-    server_.Set("/size", {200, "", "text/plain"});
-    folder_.WriteSite("page.txt", server_.Url("/page") + "\n");
-  }
+  Environment CompositorEnv() const override { return kwin_->Env(); }
 
-  Environment KioskEnv() const { return folder_.WaylandEnv(kwin_->Env()); }
-  std::string LogPath(int kiosk = 1) const { return folder_.Path() + "/kiosk" + std::to_string(kiosk) + ".log"; }
-  std::string Log(int kiosk = 1) const { return "kiosk output:\n" + ReadText(LogPath(kiosk)); }
-  std::unique_ptr<Process> Start(const std::vector<std::string>& arguments, int kiosk = 1) const {
-    return std::make_unique<Process>(folder_.Command(arguments), KioskEnv(), LogPath(kiosk));
-  }
-
-  bool PageSees(int width, int height) const {
-    return server_.WaitFor("/size?w=" + std::to_string(width) + "&h=" + std::to_string(height), kPatience).has_value();
-  }
   // The kiosk's window, once KWin has it active.
   std::optional<KwinWindow> ActiveKiosk() const {
     std::optional<KwinWindow> found;
@@ -87,18 +54,15 @@ class KdeKioskTest : public testing::Test {
     });
     return found;
   }
-  bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
 
   static Compositor* kwin_;
-  HttpServer server_;
-  KioskFolder folder_;
 };
 
 Compositor* KdeKioskTest::kwin_ = nullptr;
 
 TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero) {
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
-  const auto kiosk = Start({"page", "-resolution", "1280x1024"});
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
+  Start({"page", "-resolution", "1280x1024"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
   const auto window = ActiveKiosk();
   ASSERT_TRUE(window) << Log();
@@ -109,9 +73,9 @@ TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero
   EXPECT_EQ(window->height, 1024);
 
   PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
-  EXPECT_EQ(kiosk->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
   EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
   EXPECT_FALSE(WatcherRunning()) << "the mode in force was asked for: nothing changed, nothing to watch";
 }
 
@@ -130,21 +94,21 @@ class KdeWayOut : public KdeKioskTest, public testing::WithParamInterface<KdeEnd
 
 TEST_P(KdeWayOut, EndsWithItsStatusAndLeavesTheDisplayAsItWas) {
   const KdeEndingCase& c = GetParam();
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   // A size the output lacks: the display stays as it is and the site shows.
-  const auto kiosk = Start({"page", "-resolution", "1024x768"});
+  Start({"page", "-resolution", "1024x768"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
   ASSERT_TRUE(ActiveKiosk()) << Log();
   if (c.signal == 0) {
     PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
   } else {
-    kiosk->Signal(c.signal);
+    kiosk_->Signal(c.signal);
   }
-  EXPECT_EQ(kiosk->Wait(kPatience), c.status) << Log();
+  EXPECT_EQ(kiosk_->Wait(kPatience), c.status) << Log();
   std::vector<std::string> expected = {kNoSuchMode};
   if (!c.reason.empty()) expected.push_back(c.reason);
   EXPECT_EQ(KioskReports(ReadText(LogPath())), expected) << Log();
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
   EXPECT_FALSE(WatcherRunning());
 }
 
@@ -156,16 +120,16 @@ INSTANTIATE_TEST_SUITE_P(, KdeWayOut,
                          [](const testing::TestParamInfo<KdeEndingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(KdeKioskTest, ASecondKioskEndsAtOnceAndLeavesTheFirstAlone) {
-  const auto first = Start({"page"});
+  Start({"page"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
-  const auto second = Start({"page", "-resolution", "1280x1024"}, 2);
-  EXPECT_EQ(second->Wait(kPatience), 4) << Log(2);
-  EXPECT_EQ(KioskReports(ReadText(LogPath(2))),
+  const auto second = StartOther(2, {"page", "-resolution", "1280x1024"});
+  EXPECT_EQ(second->Wait(kPatience), 4) << ReadText(OtherLog(2));
+  EXPECT_EQ(KioskReports(ReadText(OtherLog(2))),
             std::vector<std::string>{"tollaven: another kiosk is running on display " + kwin_->Socket()});
-  EXPECT_EQ(first->Wait(0ms), std::nullopt) << "the first kiosk runs on\n" << Log();
+  EXPECT_EQ(kiosk_->Wait(0ms), std::nullopt) << "the first kiosk runs on\n" << Log();
   ASSERT_TRUE(ActiveKiosk());
   PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
-  EXPECT_EQ(first->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
 }
 
 // The watcher opens the display over KWin's protocols: it reads the mode in
@@ -173,11 +137,11 @@ TEST_F(KdeKioskTest, ASecondKioskEndsAtOnceAndLeavesTheFirstAlone) {
 // the recorded mode (here the one in force: nothing changes) and ends.
 TEST_F(KdeKioskTest, TheWatcherConnectsOverKWinsProtocolsAndEndsWhenTheProgramHasGone) {
   const std::string guard = folder_.Path() + "/tollaven-guard";
-  const std::string before = Layout(ReadKdeOutputs(kwin_->Socket()));
+  const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   const RunResult watched = harness::Run({guard, "--backend=kde", "1280", "1024", "60"}, kwin_->Env());
   EXPECT_EQ(watched.status, 0) << watched.err;
   EXPECT_EQ(watched.out, std::string(1, '\1')) << "the ready byte";
-  EXPECT_EQ(Layout(ReadKdeOutputs(kwin_->Socket())), before);
+  EXPECT_EQ(DescribeLayout(ReadKdeOutputs(kwin_->Socket())), before);
 
   // On a compositor without KWin's protocols it cannot start.
   const Compositor weston(Compositor::Kind::Weston);

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@ namespace tollaven {
 namespace {
 
 using harness::Compositor;
+using harness::DescribeLayout;
 using harness::KdeAnswer;
 using harness::KdeDevice;
 using harness::KdeOutputChange;
@@ -39,23 +39,7 @@ using harness::KdeOutputs;
 using harness::ModeRequest;
 using namespace std::chrono_literals;
 
-std::string Describe(const DevMode& mode) {
-  return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "@" +
-         std::to_string(mode.dmDisplayFrequency);
-}
-
-// Everything a configuration could change, output by output, and the order.
-std::string Layout(const KdeOutputs& outputs) {
-  std::ostringstream text;
-  for (const KdeDevice& device : outputs.devices) {
-    text << device.name << (device.enabled ? " on" : " off") << " mode " << device.current << " of "
-         << device.modes.size() << " at " << device.x << "," << device.y << " scale " << device.scale << " transform "
-         << device.transform << "\n";
-  }
-  text << "order:";
-  for (const std::string& name : outputs.order) text << " " << name;
-  return text.str();
-}
+std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
 
 struct Traced {
   int status = -1;
@@ -138,11 +122,7 @@ TEST(KdeOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
   DevMode record;
   EXPECT_FALSE(settings.Available());
   EXPECT_FALSE(settings.CurrentMode(record));
-  testing::internal::CaptureStderr();
-  settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-  settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(harness::SaidToRequestsUnrecordedAndTwoSizes(settings),
             "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
             "the display mode stays as it is\n");
 }
@@ -213,7 +193,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPri
     SCOPED_TRACE(c.name);
     SetUp();
     for (const auto& configuration : c.configurations) ASSERT_EQ(Configure(configuration), KdeAnswer::Applied);
-    EXPECT_EQ(settings.PrimaryName(), c.primary) << Layout(Read());
+    EXPECT_EQ(settings.PrimaryName(), c.primary) << DescribeLayout(Read());
     DevMode record;
     ASSERT_TRUE(settings.CurrentMode(record));
     EXPECT_EQ(Describe(record), "1280x1024@60");
@@ -236,7 +216,7 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
                  {.name = "Virtual-1", .position = std::pair{0, 0}, .scale = 2.0, .transform = 1, .priority = 1}}),
       KdeAnswer::Applied);
   ASSERT_EQ(Configure({{.name = "Virtual-0", .position = std::pair{640, 0}}}), KdeAnswer::Applied);
-  const std::string before = Layout(Read());
+  const std::string before = DescribeLayout(Read());
 
   const Traced traced = WaylandTraceOf([] {
     KdeOutputDevices devices(Socket().c_str());
@@ -249,7 +229,7 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
   });
   const std::string& trace = traced.trace;
   EXPECT_EQ(traced.status, 0) << "not applied\n" << trace;
-  EXPECT_EQ(Layout(Read()), before) << "every property of every output stays as it was";
+  EXPECT_EQ(DescribeLayout(Read()), before) << "every property of every output stays as it was";
 
   // Which device is Virtual-1, and which mode objects are its own.
   const std::regex named(R"re(kde_output_device_v2@(\d+)\.name\("([^"]*)"\))re");
@@ -294,7 +274,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoC
       {ModeRequest(1024, 768, 60), true},    {ModeRequest(1920, 1080, 60), true},  {ModeRequest(0, 0, 0), true},
       {ModeRequest(kMax, kMax, kMax), true}, {ModeRequest(1024, 768, kMax), true},
   };
-  const std::string before = Layout(Read());
+  const std::string before = DescribeLayout(Read());
   const harness::OutputChangeCounter changes(Socket());
   KdeOutputDisplaySettings settings(Socket().c_str());
   bool changing = false;
@@ -308,7 +288,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoC
     lacking.clear();
     settings.ChangeMode(c.request, CDS_UPDATEREGISTRY);
     EXPECT_FALSE(changing) << "a configuration was about to be sent";
-    EXPECT_EQ(Layout(Read()), before);
+    EXPECT_EQ(DescribeLayout(Read()), before);
     if (c.lacking) {
       EXPECT_EQ(lacking, std::vector<std::string>{Describe(c.request) + " keeps 1280x1024@60"});
     } else {

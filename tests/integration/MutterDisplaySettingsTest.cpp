@@ -157,39 +157,19 @@ TEST_F(MutterDisplaySettingsTest, AskedForTheFirstRealChangeOnlyAndOnceAndOutliv
   EXPECT_EQ(Shown().modeId, "1280x1024@60.000");
 }
 
-// A folder for a private bus, removed at the end.
-class BusFolder {
- public:
-  BusFolder() : path_(std::filesystem::temp_directory_path() / ("tollaven-bus-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~BusFolder() { std::filesystem::remove_all(path_); }
-  std::string Socket() const { return path_ + "/bus"; }
-
- private:
-  std::string path_;
-};
-
 TEST(MutterDisplaySettingsWithoutMutter, ReportsNothingAndSaysOnceThatNothingChanges) {
   // A session bus with no Mutter on it, as on a desktop that is not GNOME.
-  const BusFolder folder;
-  {
-    const harness::PrivateBus bus(folder.Socket());
-    for (const std::string& reachable : {bus.Address(), std::string("unix:path=/nonexistent/bus")}) {
-      SCOPED_TRACE(reachable);
-      MutterDisplaySettings settings(reachable.c_str());
-      DevMode record;
-      EXPECT_FALSE(settings.Available());
-      EXPECT_FALSE(settings.CurrentMode(record));
-      EXPECT_FALSE(settings.EnumMode(0, record));
-      testing::internal::CaptureStderr();
-      settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
-      settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-      settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                "tollaven: GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer; "
-                "the display mode stays as it is\n");
-    }
+  const harness::PrivateBus bus;
+  for (const std::string& reachable : {bus.Address(), std::string("unix:path=/nonexistent/bus")}) {
+    SCOPED_TRACE(reachable);
+    MutterDisplaySettings settings(reachable.c_str());
+    DevMode record;
+    EXPECT_FALSE(settings.Available());
+    EXPECT_FALSE(settings.CurrentMode(record));
+    EXPECT_FALSE(settings.EnumMode(0, record));
+    EXPECT_EQ(harness::SaidToRequestsUnrecordedAndTwoSizes(settings),
+              "tollaven: GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer; "
+              "the display mode stays as it is\n");
   }
 }
 
@@ -221,8 +201,7 @@ TEST(MutterDisplaySettingsOnAStaleSerial, ReadsAgainAndTriesOnceMore) {
        "tollaven: Mutter refused the display configuration (Invalid mode '1024x768@60.000' specified); the display "
        "mode stays as it is\n"},
   };
-  const BusFolder folder;
-  const harness::PrivateBus bus(folder.Socket());
+  const harness::PrivateBus bus;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const harness::DisplayConfigStandIn mutter(bus.Address(), c.refusals);

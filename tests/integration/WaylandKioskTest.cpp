@@ -294,19 +294,13 @@ TEST_F(WaylandKioskTest, PageRequestsAreRefusedOrShownInTheOneWindowAndEscapeEnd
   EXPECT_TRUE(HeadIs(1280, 1024)) << "the head shows " << Head().width << "x" << Head().height;
 }
 
-class OneKioskOnWayland : public WaylandKioskTest {
- protected:
-  std::string OtherLog(int kiosk) const { return folder_.Path() + "/kiosk" + std::to_string(kiosk) + ".log"; }
-  std::unique_ptr<Process> StartOther(int kiosk, const std::string& resolution) const {
-    return std::make_unique<Process>(folder_.Command({"page", "-resolution", resolution}), KioskEnv(), OtherLog(kiosk));
-  }
-};
+class OneKioskOnWayland : public WaylandKioskTest {};
 
 TEST_F(OneKioskOnWayland, SecondKioskEndsAtOnceAndLeavesTheDisplayAlone) {
   Start({"page", "-resolution", "1024x768"});
   ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
 
-  const auto second = StartOther(2, "800x600");
+  const auto second = StartOther(2, {"page", "-resolution", "800x600"});
   const auto status = second->Wait(kPatience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 4);
@@ -335,7 +329,7 @@ TEST_F(OneKioskOnWayland, AfterAKillTheNextKioskRecordsTheModeFromBeforeTheFirst
 
   std::unique_ptr<Process> second;
   const bool running = WaitUntil([&] {
-    second = StartOther(2, "800x600");
+    second = StartOther(2, {"page", "-resolution", "800x600"});
     const auto status = second->Wait(1s);
     return !status || *status != 4;
   });

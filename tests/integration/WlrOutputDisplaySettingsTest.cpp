@@ -75,11 +75,7 @@ TEST(WlrOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
   DevMode record;
   EXPECT_FALSE(settings.Available());
   EXPECT_FALSE(settings.CurrentMode(record));
-  testing::internal::CaptureStderr();
-  settings.ChangeMode(ModeRequest(0, 0, 0), CDS_UPDATEREGISTRY);  // a restore of nothing recorded: no word
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-  settings.ChangeMode(ModeRequest(800, 600, 60), CDS_UPDATEREGISTRY);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = harness::SaidToRequestsUnrecordedAndTwoSizes(settings);
   EXPECT_EQ(said,
             "tollaven: the Wayland compositor offers no output management (wlr-output-management); "
             "the display mode stays as it is\n");

@@ -13,35 +13,21 @@ namespace {
 
 using Kind = ModeChoice::Kind;
 
+using values::Head;
 using values::Mode;
 using values::Request;
 
 // A monitor's head: its modes as a real one lists them, 1920x1080@60 in force.
 HeadState Monitor() {
-  HeadState head;
-  head.name = "HDMI-A-1";
-  head.enabled = true;
+  HeadState head = Head(
+      "HDMI-A-1", {Mode(1920, 1080, 60000, true), Mode(1920, 1080, 59940), Mode(1920, 1080, 50000),
+                   Mode(1280, 1024, 75025), Mode(1280, 1024, 60020), Mode(1024, 768, 60004), Mode(1024, 768, 70069)});
   head.hasPhysicalSize = true;
-  head.modes = {Mode(1920, 1080, 60000, true), Mode(1920, 1080, 59940), Mode(1920, 1080, 50000),
-                Mode(1280, 1024, 75025),       Mode(1280, 1024, 60020), Mode(1024, 768, 60004),
-                Mode(1024, 768, 70069)};
-  head.current = 0;
-  head.inForce = head.modes[0];
-  head.position = std::pair{0, 0};
   return head;
 }
 
 // A headless or nested output: wlroots' one stand-in mode for its size.
-HeadState Headless() {
-  HeadState head;
-  head.name = "HEADLESS-1";
-  head.enabled = true;
-  head.modes = {Mode(1280, 1024, 60000)};
-  head.current = 0;
-  head.inForce = head.modes[0];
-  head.position = std::pair{0, 0};
-  return head;
-}
+HeadState Headless() { return Head("HEADLESS-1", {Mode(1280, 1024, 60000)}); }
 
 struct ChoiceCase {
   const char* name;

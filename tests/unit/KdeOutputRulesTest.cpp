@@ -14,29 +14,22 @@
 namespace tollaven {
 namespace {
 
+using values::Head;
 using values::Mode;
 using values::Request;
 
 // A 4K television as KWin lists its modes, 3840x2160 at 60 Hz in force.
 HeadState Television() {
-  HeadState output;
-  output.name = "HDMI-A-1";
-  output.enabled = true;
-  output.modes = {
-      Mode(3840, 2160, 60000, true), Mode(3840, 2160, 59940), Mode(3840, 2160, 50000), Mode(3840, 2160, 30000),
-      Mode(3840, 2160, 29970),       Mode(3840, 2160, 25000), Mode(3840, 2160, 24000), Mode(3840, 2160, 23976),
-      Mode(2560, 1440, 59951),       Mode(1920, 1080, 60000), Mode(1920, 1080, 59940), Mode(1920, 1080, 50000),
-      Mode(1920, 1080, 30000),       Mode(1920, 1080, 25000), Mode(1920, 1080, 24000), Mode(1920, 1080, 23976),
-      Mode(1680, 1050, 59883),       Mode(1280, 1024, 75025), Mode(1280, 1024, 60020), Mode(1440, 900, 59887),
-      Mode(1280, 720, 60000),        Mode(1280, 720, 59940),  Mode(1280, 720, 50000),  Mode(1024, 768, 75029),
-      Mode(1024, 768, 70069),        Mode(1024, 768, 60004),  Mode(800, 600, 75000),   Mode(800, 600, 72188),
-      Mode(800, 600, 60317),         Mode(800, 600, 56250),   Mode(720, 576, 50000),   Mode(720, 480, 59940),
-      Mode(640, 480, 75000),         Mode(640, 480, 72809),   Mode(640, 480, 59940),
-  };
-  output.current = 0;
-  output.inForce = output.modes[0];
-  output.position = std::pair{0, 0};
-  return output;
+  return Head("HDMI-A-1",
+              {Mode(3840, 2160, 60000, true), Mode(3840, 2160, 59940), Mode(3840, 2160, 50000), Mode(3840, 2160, 30000),
+               Mode(3840, 2160, 29970),       Mode(3840, 2160, 25000), Mode(3840, 2160, 24000), Mode(3840, 2160, 23976),
+               Mode(2560, 1440, 59951),       Mode(1920, 1080, 60000), Mode(1920, 1080, 59940), Mode(1920, 1080, 50000),
+               Mode(1920, 1080, 30000),       Mode(1920, 1080, 25000), Mode(1920, 1080, 24000), Mode(1920, 1080, 23976),
+               Mode(1680, 1050, 59883),       Mode(1280, 1024, 75025), Mode(1280, 1024, 60020), Mode(1440, 900, 59887),
+               Mode(1280, 720, 60000),        Mode(1280, 720, 59940),  Mode(1280, 720, 50000),  Mode(1024, 768, 75029),
+               Mode(1024, 768, 70069),        Mode(1024, 768, 60004),  Mode(800, 600, 75000),   Mode(800, 600, 72188),
+               Mode(800, 600, 60317),         Mode(800, 600, 56250),   Mode(720, 576, 50000),   Mode(720, 480, 59940),
+               Mode(640, 480, 75000),         Mode(640, 480, 72809),   Mode(640, 480, 59940)});
 }
 
 // Where in the television's list a mode of this size and refresh is.
@@ -92,12 +85,7 @@ TEST(KdeOutputRules, ChoosesOneOfTheOutputsOwnModesByRoundedRefreshElseTheNeares
 
 TEST(KdeOutputRules, AnOutputOfOneModeKeepsItOrHasNoOther) {
   // KWin's virtual and nested outputs list exactly the mode in force.
-  HeadState virtualOutput;
-  virtualOutput.name = "Virtual-0";
-  virtualOutput.enabled = true;
-  virtualOutput.modes = {Mode(1280, 1024, 60000)};
-  virtualOutput.current = 0;
-  virtualOutput.inForce = virtualOutput.modes[0];
+  const HeadState virtualOutput = Head("Virtual-0", {Mode(1280, 1024, 60000)});
   for (const DevMode& request : {Request(1280, 1024, 60), Request(1280, 1024, 75), Request(1280, 1024, 0)}) {
     EXPECT_EQ(ChooseListedMode(virtualOutput, request).kind, ModeChoice::Kind::Keep);
   }

@@ -40,8 +40,8 @@ GnomeSessionKeepAwake::GnomeSessionKeepAwake(GDBusConnection* connection) {
     return;
   }
   if (!NoSessionManager(error)) {
-    WriteOwnStandardError(std::string("tollaven: the GNOME session manager does not keep the display on (") +
-                          error->message + "); its idle settings may blank the display\n");
+    WriteOwnLine(std::string("the GNOME session manager does not keep the display on (") + error->message +
+                 "); its idle settings may blank the display");
   }
   g_error_free(error);
 }

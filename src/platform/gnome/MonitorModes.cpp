@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
+
+#include "display/ListedModes.h"
 
 namespace tollaven {
 namespace {
@@ -15,11 +18,6 @@ constexpr double kSameScale = 1e-3;
 std::uint32_t RoundedHz(double refresh) {
   if (!(refresh > 0.0) || refresh > 1e6) return 0U;
   return static_cast<std::uint32_t>(std::nearbyint(refresh));
-}
-
-bool SameSize(const MonitorMode& mode, const DevMode& request) {
-  return mode.width > 0 && mode.height > 0 && static_cast<std::uint32_t>(mode.width) == request.dmPelsWidth &&
-         static_cast<std::uint32_t>(mode.height) == request.dmPelsHeight;
 }
 
 const Monitor* Find(const MonitorsState& state, const std::string& connector) {
@@ -69,20 +67,12 @@ const MonitorMode* CurrentMode(const Monitor& monitor) {
 
 MonitorChoice ChooseMode(const Monitor& monitor, const DevMode& request) {
   if (request.dmPelsWidth == 0 || request.dmPelsHeight == 0) return {};
-  std::optional<std::size_t> exact;
-  std::optional<std::size_t> nearest;
-  double nearestDistance = 0.0;
-  for (std::size_t i = 0; i < monitor.modes.size(); ++i) {
-    const MonitorMode& mode = monitor.modes[i];
-    if (!SameSize(mode, request)) continue;
-    if (RoundedHz(mode.refresh) == request.dmDisplayFrequency && (!exact || mode.current)) exact = i;
-    const double distance = std::abs(mode.refresh - static_cast<double>(request.dmDisplayFrequency));
-    if (!nearest || distance < nearestDistance) {
-      nearest = i;
-      nearestDistance = distance;
-    }
+  std::vector<ListedMode> listed;
+  listed.reserve(monitor.modes.size());
+  for (const MonitorMode& mode : monitor.modes) {
+    listed.push_back({mode.width, mode.height, mode.refresh, RoundedHz(mode.refresh), mode.current});
   }
-  const std::optional<std::size_t> chosen = exact ? exact : nearest;
+  const std::optional<std::size_t> chosen = ChooseListed(listed, request);
   if (!chosen) return {MonitorChoice::Kind::Lacking, 0};
   // A needless modeset blanks real monitors for a second or more.
   if (monitor.modes[*chosen].current) return {MonitorChoice::Kind::InForce, *chosen};

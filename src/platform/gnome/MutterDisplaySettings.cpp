@@ -231,7 +231,7 @@ bool MutterDisplaySettings::Available() const { return connection_->bus != nullp
 void MutterDisplaySettings::SayOnce(bool& told, const std::string& line) {
   if (told) return;
   told = true;
-  WriteOwnStandardError("tollaven: " + line + "; the display mode stays as it is\n");
+  WriteOwnLine(line + "; the display mode stays as it is");
 }
 
 bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
@@ -267,7 +267,7 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
       case ModeSwitch::Kind::Apply:
         break;
       case ModeSwitch::Kind::Lacking:
-        if (hooks_.noSuchMode) hooks_.noSuchMode(record, InForce(*state));
+        hooks_.NoSuchMode(record, InForce(*state));
         return;
       case ModeSwitch::Kind::InForce:
       case ModeSwitch::Kind::Invalid:
@@ -277,13 +277,13 @@ void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
       SayOnce(toldNotAllowed_, "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)");
       return;
     }
-    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+    hooks_.BeforeChange();
     const Error error = connection_->Apply(*state, plan.layout);
     if (!error) return;
     if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;
     g_dbus_error_strip_remote_error(error.get());
-    WriteOwnStandardError(std::string("tollaven: Mutter refused the display configuration (") + error->message +
-                          "); the display mode stays as it is\n");
+    WriteOwnLine(std::string("Mutter refused the display configuration (") + error->message +
+                 "); the display mode stays as it is");
     return;
   }
 }

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/gtk/AddressCredentials.h"
 
+#include "platform/gtk/UriAuthority.h"
+
 namespace tollaven {
 
 std::string WithoutPassword(const std::string& uri) {
-  const std::size_t slashes = uri.find("://");
-  if (slashes == std::string::npos) return uri;
-  const std::size_t authority = slashes + 3;
-  const std::size_t authorityEnd = uri.find_first_of("/?#", authority);
-  const std::size_t at = uri.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd - 1);
-  if (at == std::string::npos || at < authority) return uri;
-  const std::size_t colon = uri.find(':', authority);
+  const auto authority = AuthorityOf(uri);
+  if (!authority || !authority->HasUserPart()) return uri;
+  const std::size_t at = authority->hostStart - 1;
+  const std::size_t colon = uri.find(':', authority->start);
   if (colon == std::string::npos || colon > at) return uri;
   return uri.substr(0, colon) + uri.substr(at);
 }

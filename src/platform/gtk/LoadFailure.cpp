@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/UriAuthority.h"
+
 namespace tollaven {
 namespace {
 
@@ -82,14 +84,11 @@ std::string FailedAddress(const std::string& uri) {
 }
 
 std::string WithHostAsWritten(const std::string& uri) {
-  const std::size_t schemeEnd = uri.find("://");
-  if (schemeEnd == std::string::npos) return uri;
-  const std::size_t authority = schemeEnd + 3;
-  const std::size_t authorityEnd = std::min(uri.find_first_of("/?#", authority), uri.size());
-  const std::size_t at = uri.rfind('@', authorityEnd - 1);
-  const std::size_t hostStart = at == std::string::npos || at < authority ? authority : at + 1;
+  const auto authority = AuthorityOf(uri);
+  if (!authority) return uri;
+  const std::size_t hostStart = authority->hostStart;
   if (hostStart < uri.size() && uri[hostStart] == '[') return uri;
-  const std::size_t hostEnd = std::min(uri.find(':', hostStart), authorityEnd);
+  const std::size_t hostEnd = std::min(uri.find(':', hostStart), authority->end);
   const std::string host = uri.substr(hostStart, hostEnd - hostStart);
   if (!g_hostname_is_ascii_encoded(host.c_str())) return uri;
   const std::unique_ptr<gchar, GFreeDeleter> unicode(g_hostname_to_unicode(host.c_str()));

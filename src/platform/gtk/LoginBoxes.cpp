@@ -17,19 +17,13 @@ struct GFree {
   void operator()(gchar* text) const { g_free(text); }
 };
 
-// protocol://host:port, which servers' credentials are kept by.
+// protocol://host:port, which servers' credentials are kept by: one server.
 std::string OriginKey(WebKitSecurityOrigin* origin) {
   if (origin == nullptr) return {};
   const char* protocol = webkit_security_origin_get_protocol(origin);
   const char* host = webkit_security_origin_get_host(origin);
   return std::string(protocol != nullptr ? protocol : "") + "://" + (host != nullptr ? host : "") + ":" +
          std::to_string(webkit_security_origin_get_port(origin));
-}
-
-bool SameServer(WebKitSecurityOrigin* a, WebKitSecurityOrigin* b) {
-  return g_strcmp0(webkit_security_origin_get_protocol(a), webkit_security_origin_get_protocol(b)) == 0 &&
-         g_strcmp0(webkit_security_origin_get_host(a), webkit_security_origin_get_host(b)) == 0 &&
-         webkit_security_origin_get_port(a) == webkit_security_origin_get_port(b);
 }
 
 }  // namespace
@@ -54,7 +48,7 @@ std::optional<std::string> LoginBoxes::Challenge(WebKitAuthenticationRequest* re
 std::string LoginBoxes::ChallengedAddress(WebKitAuthenticationRequest* request, const std::string& pageUri) {
   const Origin challenger(webkit_authentication_request_get_security_origin(request));
   const Origin page(webkit_security_origin_new_for_uri(pageUri.c_str()));
-  if (challenger && page && SameServer(challenger.get(), page.get())) return pageUri;
+  if (challenger && page && OriginKey(challenger.get()) == OriginKey(page.get())) return pageUri;
   if (!challenger) return pageUri;
   const std::unique_ptr<gchar, GFree> origin(webkit_security_origin_to_string(challenger.get()));
   return origin ? std::string(origin.get()) + "/" : pageUri;

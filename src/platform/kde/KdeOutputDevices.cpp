@@ -59,8 +59,7 @@ struct KdeOutputDevices::Connection {
   Owned<kde_output_order_v1, kde_output_order_v1_destroy> orderNotifier;
   std::vector<std::unique_ptr<Device>> devices;
   std::vector<std::string> order;        // the last complete list, priority 1 first
-  std::vector<std::string> orderComing;  // the list being sent
-  bool orderComplete = true;
+  std::vector<std::string> orderComing;  // the list being sent, empty after each done
 
   explicit Connection(const char* socket) : display(wl_display_connect(socket)) {
     if (!display) return;
@@ -181,17 +180,12 @@ struct KdeOutputDevices::Connection {
 
   // The order: a list of names, complete at its done event.
   static void OnOrderOutput(void* data, kde_output_order_v1*, const char* name) {
-    auto* self = static_cast<Connection*>(data);
-    if (self->orderComplete) self->orderComing.clear();
-    self->orderComplete = false;
-    self->orderComing.emplace_back(name);
+    static_cast<Connection*>(data)->orderComing.emplace_back(name);
   }
   static void OnOrderDone(void* data, kde_output_order_v1*) {
     auto* self = static_cast<Connection*>(data);
-    if (self->orderComplete) self->orderComing.clear();
     self->order = std::move(self->orderComing);
     self->orderComing.clear();
-    self->orderComplete = true;
   }
 
   // Configurations.

@@ -54,9 +54,9 @@ void KdeOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      WriteOwnStandardError(
-          "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
-          "the display mode stays as it is\n");
+      WriteOwnLine(
+          "the Wayland compositor offers no KDE output management (kde_output_management_v2); "
+          "the display mode stays as it is");
     }
     return;
   }
@@ -67,15 +67,13 @@ void KdeOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   const ModeChoice choice = ChooseListedMode(output, record);
   const DevMode inForce = output.inForce ? RecordOf(*output.inForce) : DevMode{};
   if (choice.kind == ModeChoice::Kind::Absent) {
-    if (hooks_.noSuchMode) hooks_.noSuchMode(record, inForce);
+    hooks_.NoSuchMode(record, inForce);
     return;
   }
   if (choice.kind != ModeChoice::Kind::Listed) return;
-  if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+  hooks_.BeforeChange();
   // A mode it lists and will not take is, to the program, one it does not have.
-  if (devices_->SetMode(*primary, choice.mode) == KdeOutputDevices::Answer::Failed && hooks_.noSuchMode) {
-    hooks_.noSuchMode(record, inForce);
-  }
+  if (devices_->SetMode(*primary, choice.mode) == KdeOutputDevices::Answer::Failed) hooks_.NoSuchMode(record, inForce);
 }
 
 }  // namespace tollaven

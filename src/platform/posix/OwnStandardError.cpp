@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "startup/Text.h"
+
 namespace tollaven {
 namespace {
 
@@ -58,5 +60,7 @@ void WriteOwnStandardError(const std::string& text) {
     written += static_cast<std::size_t>(n);
   }
 }
+
+void WriteOwnLine(const std::string& reason) { WriteOwnStandardError("tollaven: " + PrintableLine(reason) + "\n"); }
 
 }  // namespace tollaven

@@ -38,4 +38,9 @@ int OwnStandardError();
 // Writes all of `text` on OwnStandardError(), in one write where it can.
 void WriteOwnStandardError(const std::string& text);
 
+// Writes "tollaven: " and `reason` there as one line of valid UTF-8, whatever
+// it quotes (see PrintableLine): every line the program, its window and its
+// adapters say.
+void WriteOwnLine(const std::string& reason);
+
 }  // namespace tollaven

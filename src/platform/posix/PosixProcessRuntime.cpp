@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "platform/posix/OwnStandardError.h"
-#include "startup/Text.h"
 
 namespace tollaven {
 
@@ -38,7 +37,7 @@ std::string ProgramFolder() {
 
 void PosixProcessRuntime::Report(const std::string& reason) {
   std::fflush(stderr);
-  WriteOwnStandardError("tollaven: " + PrintableLine(reason) + "\n");
+  WriteOwnLine(reason);
 }
 
 void PosixProcessRuntime::Terminate(int status) {

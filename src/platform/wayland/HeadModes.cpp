@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "display/ListedModes.h"
 
 namespace tollaven {
 namespace {
@@ -20,20 +23,14 @@ bool SameSize(const HeadMode& mode, const DevMode& request) {
 }  // namespace
 
 ModeChoice ChooseListedMode(const HeadState& head, const DevMode& request) {
-  std::optional<std::size_t> exact;
-  std::optional<std::size_t> nearest;
-  double nearestDistance = 0.0;
+  std::vector<ListedMode> listed;
+  listed.reserve(head.modes.size());
   for (std::size_t i = 0; i < head.modes.size(); ++i) {
     const HeadMode& mode = head.modes[i];
-    if (!SameSize(mode, request)) continue;
-    if (RoundedHz(mode.refreshMhz) == request.dmDisplayFrequency && (!exact || head.current == i)) exact = i;
-    const double distance = std::abs(mode.refreshMhz / 1000.0 - static_cast<double>(request.dmDisplayFrequency));
-    if (!nearest || distance < nearestDistance) {
-      nearest = i;
-      nearestDistance = distance;
-    }
+    listed.push_back(
+        {mode.width, mode.height, mode.refreshMhz / 1000.0, RoundedHz(mode.refreshMhz), head.current == i});
   }
-  const std::optional<std::size_t> chosen = exact ? exact : nearest;
+  const std::optional<std::size_t> chosen = ChooseListed(listed, request);
   if (!chosen) return {ModeChoice::Kind::Absent, 0, {}};
   // A needless modeset blanks real monitors for a second or more.
   if (chosen == head.current) return {};

@@ -15,8 +15,8 @@ namespace tollaven {
 namespace {
 
 constexpr const char* kUnavailable =
-    "tollaven: the Wayland compositor offers no idle inhibitor (idle-inhibit); "
-    "its own idle timeout may blank the display\n";
+    "the Wayland compositor offers no idle inhibitor (idle-inhibit); "
+    "its own idle timeout may blank the display";
 
 }  // namespace
 
@@ -56,7 +56,7 @@ IdleInhibitKeepAwake::IdleInhibitKeepAwake(wl_display* display, wl_surface* surf
       wl_display_flush(display);
     }
   }
-  if (!objects.inhibitor) WriteOwnStandardError(kUnavailable);
+  if (!objects.inhibitor) WriteOwnLine(kUnavailable);
 }
 
 IdleInhibitKeepAwake::~IdleInhibitKeepAwake() {

@@ -372,9 +372,9 @@ void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
   if (!Available()) {
     if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
       toldUnavailable_ = true;
-      WriteOwnStandardError(
-          "tollaven: the Wayland compositor offers no output management (wlr-output-management); "
-          "the display mode stays as it is\n");
+      WriteOwnLine(
+          "the Wayland compositor offers no output management (wlr-output-management); "
+          "the display mode stays as it is");
     }
     return;
   }
@@ -388,10 +388,10 @@ void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flag
     const ModeChoice choice = ChooseMode(head, record);
     if (choice.kind == ModeChoice::Kind::Keep) return;
     if (choice.kind == ModeChoice::Kind::Absent) {
-      if (hooks_.noSuchMode) hooks_.noSuchMode(record, head.inForce ? RecordOf(*head.inForce) : DevMode{});
+      hooks_.NoSuchMode(record, head.inForce ? RecordOf(*head.inForce) : DevMode{});
       return;
     }
-    if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+    hooks_.BeforeChange();
     if (connection_->Apply(snapshot, *primary, choice) != Outcome::Cancelled) return;
   }
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/ListedModes.h"
 #include "platform/x11/ErrorTrap.h"
 #include "platform/x11/ServerGrab.h"
 
@@ -89,26 +90,19 @@ void Fill(DevMode& record, const XRRModeInfo& mode, std::int16_t bitsPerPixel) {
   record.dmDisplayFrequency = RoundedRefresh(mode);
 }
 
-// The output's mode of exactly the requested size whose rounded rate is the
-// requested one (the mode in force first), else whose rate is nearest.
+// The output's mode a request takes, by the rule of every backend.
 const XRRModeInfo* ChooseMode(const XRRScreenResources& resources, const XRROutputInfo& output, RRMode inForce,
                               const DevMode& request) {
-  const XRRModeInfo* exact = nullptr;
-  const XRRModeInfo* nearest = nullptr;
-  double nearestDistance = 0.0;
+  std::vector<const XRRModeInfo*> modes;
+  std::vector<ListedMode> listed;
   for (int i = 0; i < output.nmode; ++i) {
     const XRRModeInfo* mode = FindMode(resources, output.modes[i]);
-    if (mode == nullptr || mode->width != request.dmPelsWidth || mode->height != request.dmPelsHeight) continue;
-    if (RoundedRefresh(*mode) == request.dmDisplayFrequency) {
-      if (exact == nullptr || mode->id == inForce) exact = mode;
-    }
-    const double distance = std::abs(Refresh(*mode) - static_cast<double>(request.dmDisplayFrequency));
-    if (nearest == nullptr || distance < nearestDistance) {
-      nearest = mode;
-      nearestDistance = distance;
-    }
+    if (mode == nullptr) continue;
+    modes.push_back(mode);
+    listed.push_back({mode->width, mode->height, Refresh(*mode), RoundedRefresh(*mode), mode->id == inForce});
   }
-  return exact != nullptr ? exact : nearest;
+  const std::optional<std::size_t> chosen = ChooseListed(listed, request);
+  return chosen ? modes[*chosen] : nullptr;
 }
 
 struct Size {
@@ -210,10 +204,10 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
   const XRRModeInfo* mode = ChooseMode(*resources, *output->info, crtc->mode, record);
   if (mode == nullptr) {
     const XRRModeInfo* inForce = FindMode(*resources, crtc->mode);
-    if (hooks_.noSuchMode && inForce != nullptr) {
+    if (inForce != nullptr) {
       DevMode kept;
       Fill(kept, *inForce, bitsPerPixel_);
-      hooks_.noSuchMode(record, kept);
+      hooks_.NoSuchMode(record, kept);
     }
     return;
   }
@@ -254,7 +248,7 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
                      mm(to.height));
   };
 
-  if (hooks_.beforeFirstChange) std::exchange(hooks_.beforeFirstChange, nullptr)();
+  hooks_.BeforeChange();
 
   // Other clients see the whole change at once, as xrandr arranges it.
   ServerGrab grab(display);

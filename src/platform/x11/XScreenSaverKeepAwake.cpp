@@ -14,8 +14,8 @@ namespace tollaven {
 namespace {
 
 constexpr const char* kUnavailable =
-    "tollaven: the X server offers no screen saver control (MIT-SCREEN-SAVER 1.1); "
-    "its screen saver and power settings may blank the display\n";
+    "the X server offers no screen saver control (MIT-SCREEN-SAVER 1.1); "
+    "its screen saver and power settings may blank the display";
 
 bool CanSuspend(Display* display) {
   int eventBase = 0;
@@ -45,7 +45,7 @@ XScreenSaverKeepAwake::XScreenSaverKeepAwake(const char* displayName) : display_
   if (display == nullptr) return;
   ErrorTrap trap(display);
   if (!CanSuspend(display)) {
-    WriteOwnStandardError(kUnavailable);
+    WriteOwnLine(kUnavailable);
     return;
   }
   XScreenSaverSuspend(display, True);

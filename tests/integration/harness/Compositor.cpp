@@ -2,9 +2,7 @@
 #include "harness/Compositor.h"
 
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 
 #include "harness/KdeOutputs.h"
 #include "harness/Text.h"
+#include "harness/UnixSocket.h"
 #include "harness/Waits.h"
 #include "harness/Xvfb.h"
 
@@ -25,17 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTestUser = "tollaven-test";
-
-bool Accepts(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
-}
 
 // The first wayland-N socket in `folder`.
 std::string FindSocket(const std::string& folder) {
@@ -134,12 +122,12 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
       break;
     case Kind::KWin:
     case Kind::KWinChecked: {
-      StartSessionBus();
+      bus_ = std::make_unique<PrivateBus>(runtimeDir_ + "/bus");
       const std::string binary = runtimeDir_ + "/kwin_wayland";
       fs::copy_file("/usr/bin/kwin_wayland", binary);
       fs::create_directories(runtimeDir_ + "/config");
       env.insert(env.end(), {{"XDG_CONFIG_HOME", runtimeDir_ + "/config"},
-                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtimeDir_ + "/bus"},
+                             {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
                              {"DISPLAY", ""}});
       if (kind == Kind::KWin) env.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
       compositor_ = std::make_unique<Process>(
@@ -153,22 +141,12 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
   }
 }
 
-void Compositor::StartSessionBus() {
-  const std::string socket = runtimeDir_ + "/bus";
-  bus_ = std::make_unique<Process>(
-      std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
-      Environment{}, runtimeDir_ + "/bus.log");
-  if (!WaitUntil([&] { return Accepts(socket) || bus_->Wait(0ms).has_value(); }, 15s) || !Accepts(socket)) {
-    throw std::runtime_error("no session bus came up:\n" + ReadText(runtimeDir_ + "/bus.log"));
-  }
-}
-
 void Compositor::WaitUntilServing(const std::string& socketName) {
   const bool up = WaitUntil(
       [&] {
         if (compositor_->Wait(0ms)) return true;
         socket_ = socketName.empty() ? FindSocket(runtimeDir_) : runtimeDir_ + "/" + socketName;
-        if (socket_.empty() || !Accepts(socket_)) return false;
+        if (socket_.empty() || !AcceptsConnections(socket_)) return false;
         // The protocol's heads are there once wlr-randr can read them; KWin's
         // devices once each has its mode in force.
         if (kind_ == Kind::KWin || kind_ == Kind::KWinChecked) return AllHaveAMode(socket_);

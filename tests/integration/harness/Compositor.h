@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 
 namespace tollaven::harness {
@@ -52,7 +53,6 @@ class Compositor {
   pid_t Pid() const { return compositor_->Pid(); }
 
  private:
-  void StartSessionBus();
   void WaitUntilServing(const std::string& socketName);
 
   Kind kind_;
@@ -60,7 +60,7 @@ class Compositor {
   std::string socket_;
   std::string display_;  // Xvfb's, for phoc's keyboard
   std::unique_ptr<Process> xvfb_;
-  std::unique_ptr<Process> bus_;
+  std::unique_ptr<PrivateBus> bus_;  // KWin's
   std::unique_ptr<Process> compositor_;
 };
 

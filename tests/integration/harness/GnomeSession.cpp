@@ -11,30 +11,9 @@
 #include "harness/Waits.h"
 
 namespace tollaven::harness {
-namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A bus daemon of its own; returns its address once it serves.
-std::unique_ptr<Process> StartBus(const std::string& addressFile, std::string& address) {
-  auto daemon =
-      std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                Environment{}, addressFile);
-  const bool up = WaitUntil(
-      [&] {
-        const std::string text = ReadText(addressFile);
-        const std::size_t end = text.find('\n');
-        if (end == std::string::npos) return daemon->Wait(0ms).has_value();
-        address = text.substr(0, end);
-        return true;
-      },
-      15s);
-  if (!up || address.empty()) throw std::runtime_error("no dbus-daemon came up: " + ReadText(addressFile));
-  return daemon;
-}
-
-}  // namespace
 
 GnomeSession::GnomeSession() {
   std::string pattern = (fs::temp_directory_path() / "tollaven-gnome-session-XXXXXX").string();
@@ -47,11 +26,10 @@ GnomeSession::GnomeSession() {
   std::ofstream(folder_ + "/data/gnome-session/sessions/kiosk.session")
       << "[GNOME Session]\nName=Kiosk\nRequiredComponents=\n";
 
-  sessionDaemon_ = StartBus(folder_ + "/session-bus", sessionBus_);
-  std::string systemBus;
-  systemDaemon_ = StartBus(folder_ + "/system-bus", systemBus);
-  const Environment env = {{"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
-                           {"DBUS_SYSTEM_BUS_ADDRESS", systemBus},
+  sessionBus_ = std::make_unique<PrivateBus>(folder_ + "/session-bus");
+  systemBus_ = std::make_unique<PrivateBus>(folder_ + "/system-bus");
+  const Environment env = {{"DBUS_SESSION_BUS_ADDRESS", sessionBus_->Address()},
+                           {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_->Address()},
                            {"XDG_RUNTIME_DIR", folder_ + "/run"},
                            {"XDG_CONFIG_HOME", folder_ + "/config"},
                            {"XDG_DATA_DIRS", folder_ + "/data:/usr/share"},
@@ -66,7 +44,7 @@ GnomeSession::GnomeSession() {
   const bool serving = WaitUntil(
       [&] {
         if (manager_->Wait(0ms)) return true;
-        return Run({"gdbus", "call", "--address", sessionBus_, "-d", "org.gnome.SessionManager", "-o",
+        return Run({"gdbus", "call", "--address", sessionBus_->Address(), "-d", "org.gnome.SessionManager", "-o",
                     "/org/gnome/SessionManager", "-m", "org.gnome.SessionManager.IsInhibited", "0"})
                    .status == 0;
       },
@@ -76,15 +54,15 @@ GnomeSession::GnomeSession() {
 
 GnomeSession::~GnomeSession() {
   manager_.reset();
-  systemDaemon_.reset();
-  sessionDaemon_.reset();
+  systemBus_.reset();
+  sessionBus_.reset();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
 
 bool GnomeSession::IsInhibited(unsigned flags) const {
   const RunResult answer =
-      Run({"gdbus", "call", "--address", sessionBus_, "-d", "org.gnome.SessionManager", "-o",
+      Run({"gdbus", "call", "--address", sessionBus_->Address(), "-d", "org.gnome.SessionManager", "-o",
            "/org/gnome/SessionManager", "-m", "org.gnome.SessionManager.IsInhibited", std::to_string(flags)});
   if (answer.status != 0) throw std::runtime_error("the session manager did not answer: " + answer.err);
   return answer.out.find("true") != std::string::npos;

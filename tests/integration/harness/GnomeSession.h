@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "harness/PrivateBus.h"
 #include "harness/Process.h"
 
 namespace tollaven::harness {
@@ -20,16 +21,15 @@ class GnomeSession {
   GnomeSession& operator=(const GnomeSession&) = delete;
 
   // The session bus's address, where org.gnome.SessionManager is.
-  const std::string& BusAddress() const { return sessionBus_; }
+  const std::string& BusAddress() const { return sessionBus_->Address(); }
   // The session manager's own answer to IsInhibited(flags).
   bool IsInhibited(unsigned flags) const;
   std::string Log() const;
 
  private:
   std::string folder_;
-  std::string sessionBus_;
-  std::unique_ptr<Process> sessionDaemon_;
-  std::unique_ptr<Process> systemDaemon_;
+  std::unique_ptr<PrivateBus> sessionBus_;
+  std::unique_ptr<PrivateBus> systemBus_;  // standing in for the system bus
   std::unique_ptr<Process> manager_;
 };
 

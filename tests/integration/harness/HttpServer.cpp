@@ -184,9 +184,8 @@ bool HttpServer::Answer(int connection) {
     const auto found = responses_.find(target.substr(0, target.find('?')));
     if (found != responses_.end()) response = found->second;
   }
-  if (!response.credentials.empty() &&
-      HeaderValue(request.substr(0, request.find("\r\n\r\n") + 2), "Authorization") !=
-          "Basic " + Base64(response.credentials)) {
+  if (!response.credentials.empty() && HeaderValue(request.substr(0, request.find("\r\n\r\n") + 2), "Authorization") !=
+                                           "Basic " + Base64(response.credentials)) {
     response = {401, "<html><body>credentials needed</body></html>"};
     response.headers = {"WWW-Authenticate: Basic realm=\"kiosk\""};
   }

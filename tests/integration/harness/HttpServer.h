@@ -64,7 +64,7 @@ class HttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, Response> responses_;
   std::vector<std::string> requests_;
-  std::vector<std::string> requestHeaders_;  // each request's header lines, as sent
+  std::vector<std::string> requestHeaders_;                          // each request's header lines, as sent
   std::vector<std::chrono::steady_clock::time_point> requestTimes_;  // one per request
   std::thread thread_;
   std::vector<std::thread> delayed_;  // touched only by the serving thread and the destructor

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -172,6 +173,18 @@ KdeOutputs ReadKdeOutputs(const std::string& socket) {
   const Client client(socket);
   if (client.devices.empty()) throw std::runtime_error("the compositor at " + socket + " offers no output devices");
   return client.Reading();
+}
+
+std::string DescribeLayout(const KdeOutputs& outputs) {
+  std::ostringstream text;
+  for (const KdeDevice& device : outputs.devices) {
+    text << device.name << (device.enabled ? " on" : " off") << " mode " << device.current << " of "
+         << device.modes.size() << " at " << device.x << "," << device.y << " scale " << device.scale << " transform "
+         << device.transform << "\n";
+  }
+  text << "order:";
+  for (const std::string& name : outputs.order) text << " " << name;
+  return text.str();
 }
 
 KdeAnswer ConfigureKdeOutputs(const std::string& socket, const std::vector<KdeOutputChange>& changes) {

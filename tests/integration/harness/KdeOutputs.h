@@ -38,6 +38,10 @@ struct KdeOutputs {
 // compositor cannot be reached or offers no devices.
 KdeOutputs ReadKdeOutputs(const std::string& socket);
 
+// Everything a configuration could change, output by output, and the order,
+// as text: two layouts are the same when their descriptions are.
+std::string DescribeLayout(const KdeOutputs& outputs);
+
 // What a configuration sets on one output; what is not given is not sent.
 struct KdeOutputChange {
   std::string name;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ addEventListener('resize', report);
 
   void Start(const std::vector<std::string>& arguments, const Environment& extra = {}) {
     kiosk_.emplace(folder_.Command(arguments), KioskEnv(extra), LogPath());
+  }
+
+  // Another kiosk beside the first, its output in OtherLog(kiosk).
+  std::string OtherLog(int kiosk) const { return folder_.Path() + "/kiosk" + std::to_string(kiosk) + ".log"; }
+  std::unique_ptr<Process> StartOther(int kiosk, const std::vector<std::string>& arguments) const {
+    return std::make_unique<Process>(folder_.Command(arguments), KioskEnv(), OtherLog(kiosk));
   }
 
   // Waits until the page reports this window size.

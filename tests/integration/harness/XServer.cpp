@@ -2,9 +2,7 @@
 #include "harness/XServer.h"
 
 #include <X11/Xlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "harness/Panels.h"
 #include "harness/Text.h"
+#include "harness/UnixSocket.h"
 
 namespace tollaven::harness {
 namespace {
@@ -47,18 +46,6 @@ pid_t LockOwner(int number) {
   long pid = -1;
   lock >> pid;
   return lock ? static_cast<pid_t>(pid) : -1;
-}
-
-bool Accepts(int number) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = SocketPath(number);
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
 }
 
 }  // namespace
@@ -102,7 +89,7 @@ bool XServer::TryStart(int number, const std::vector<std::string>& args) {
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (server->Wait(0ms)) return false;
-    if (LockOwner(number) == server->Pid() && Accepts(number)) {
+    if (LockOwner(number) == server->Pid() && AcceptsConnections(SocketPath(number))) {
       display_ = DisplayName(number);
       server_ = std::move(server);
       return true;
