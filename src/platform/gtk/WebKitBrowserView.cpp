@@ -9,6 +9,7 @@
 #include "platform/gtk/MediaAutoplay.h"
 #include "platform/gtk/PageAddress.h"
 #include "platform/gtk/PageEncoding.h"
+#include "platform/gtk/PageLanguagesSetting.h"
 #include "platform/gtk/SiteData.h"
 #include "platform/gtk/WebKitEngineSettings.h"
 
@@ -34,9 +35,10 @@ constexpr const char* kBlankPage = "about:blank";
 
 std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
 
-// Site data and media policies are fixed when the view is made.
+// Site data, languages and media policies are fixed when the view is made.
 WebKitWebView* NewKioskView() {
   WebKitWebContext* context = NewSiteDataContext();
+  SetPageLanguages(context);
   WebKitWebsitePolicies* policies = NewMediaAutoplayPolicies();
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
