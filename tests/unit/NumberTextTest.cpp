@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <optional>
+#include <string>
 
 #include "startup/NumberText.h"
 
@@ -28,12 +28,29 @@ TEST(NumberText, NonNumbersAndOutOfRangeFail) {
   EXPECT_THROW(ToReal(U"abc"), ConversionFailure);
 }
 
+// The process's numeric locale, put back when the test ends however it ends.
+class NumericLocale {
+ public:
+  NumericLocale() : before_(std::setlocale(LC_NUMERIC, nullptr)) {}
+  ~NumericLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
+  NumericLocale(const NumericLocale&) = delete;
+  NumericLocale& operator=(const NumericLocale&) = delete;
+
+ private:
+  std::string before_;
+};
+
+// A locale with a decimal comma, in which the C library's own conversion
+// reads "16.5" as 16 and takes "16,5".
 TEST(NumberText, RealConversionIgnoresTheProcessLocale) {
-  const std::optional<std::string> before = std::setlocale(LC_NUMERIC, nullptr);
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // if present, it would read "16,5"
+  const NumericLocale restore;
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps --with-tests generates it)";
+  }
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_FLOAT_EQ(ToReal(U"16.5"), 16.5F);
-  EXPECT_FLOAT_EQ(ToReal(U"-75"), -75.0F);
-  std::setlocale(LC_NUMERIC, before->c_str());
+  EXPECT_FLOAT_EQ(ToReal(U"-75.25"), -75.25F);
+  EXPECT_THROW(ToReal(U"16,5"), ConversionFailure);
 }
 
 }  // namespace
