@@ -101,7 +101,7 @@ Compositor::Compositor(Kind kind, int outputs, int width, int height) : kind_(ki
         const passwd* user = getpwnam(kTestUser);
         if (user == nullptr) {
           throw std::runtime_error(std::string("sway will not run as root and there is no user ") + kTestUser +
-                                   " (scripts/install-deps makes it)");
+                                   " (scripts/install-deps --with-tests makes it)");
         }
         if (chown(runtimeDir_.c_str(), user->pw_uid, user->pw_gid) != 0) throw std::runtime_error("chown failed");
         command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),

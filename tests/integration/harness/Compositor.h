@@ -17,8 +17,8 @@ namespace tollaven::harness {
 //    WebKit clients end), the pixman renderer, no Xwayland;
 //  - Sway: sway 1.7 with the protocol; it refuses to run as root, so when the
 //    tests run as root it runs as the unprivileged user tollaven-test (made
-//    by scripts/install-deps) in a runtime folder that user owns; clients
-//    (the tests, as root) reach its socket all the same;
+//    by scripts/install-deps --with-tests) in a runtime folder that user
+//    owns; clients (the tests, as root) reach its socket all the same;
 //  - Weston: weston 10 headless, a compositor without the protocol;
 //  - KWin: KWin 5.27's virtual backend (kde_output_device_v2 and
 //    kde_output_management_v2, no wlr-output-management) on a session bus of
