@@ -15,7 +15,7 @@
 
 #include "display/DisplayModeControl.h"
 #include "platform/BackendChoice.h"
-#include "platform/Backends.h"
+#include "platform/KioskParts.h"
 #include "platform/SessionProbe.h"
 #include "platform/gtk/GtkMessageBox.h"
 #include "platform/gtk/WebKitEngineSettings.h"
@@ -62,19 +62,19 @@ int RunApplication(int argc, const char* const* argv) {
   PrepareEngine();
   // Before any library has a chance to write, and before any thread.
   SetLibraryMessagesAside();
-  const Backend backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
-  const BackendParts& parts = PartsOf(backend);
+  const Backend& backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
+  const KioskParts parts = KioskPartsFor(backend);
+  const bool wayland = backend.windowSystem == WindowSystem::Wayland;
   // GTK's command-line options are not taken, so every argument reaches
   // start-up as it was given.
-  gdk_set_allowed_backends(IsWayland(backend) ? "wayland" : "x11");
+  gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   PosixProcessRuntime runtime(argc, argv);
   if (!gtk_init_check(nullptr, nullptr)) {
     // The usage box cannot be shown either; at a text console its text is
     // the help there is.
     if (runtime.CommandLine().empty()) WriteOwnStandardError(UsageOnConsole());
     const char* name = g_getenv("DISPLAY");
-    runtime.Report(IsWayland(backend)
-                       ? std::string("cannot connect to the Wayland compositor (is WAYLAND_DISPLAY right?)")
+    runtime.Report(wayland ? std::string("cannot connect to the Wayland compositor (is WAYLAND_DISPLAY right?)")
                    : name != nullptr && *name != '\0' ? std::string("cannot open the X display ") + name
                                                       : std::string("cannot open the X display (DISPLAY is not set)"));
     return 1;
@@ -100,7 +100,7 @@ int RunApplication(int argc, const char* const* argv) {
     }
   };
   hooks.noSuchMode = [&control](const DevMode& asked, const DevMode& inForce) { control->NoSuchMode(asked, inForce); };
-  const std::unique_ptr<DisplaySettings> settings = parts.displaySettings(std::move(hooks));
+  const std::unique_ptr<DisplaySettings> settings = backend.displayModes(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
   const DialogTimeout dialogTimeout = DialogTimeoutFrom(std::getenv("TOLLAVEN_DIALOG_TIMEOUT"));

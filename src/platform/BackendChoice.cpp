@@ -3,23 +3,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace tollaven {
 namespace {
 
-struct BackendName {
-  Backend backend;
-  const char* name;
-};
-
-constexpr BackendName kBackendNames[] = {
-    {Backend::X11, "x11"},
-    {Backend::Wlroots, "wlroots"},
-    {Backend::Kde, "kde"},
-    {Backend::Gnome, "gnome"},
-};
-
-constexpr const char* kArgumentPrefix = "--backend=";
+constexpr std::string_view kArgumentPrefix = "--backend=";
 
 bool SessionIsWayland(const EnvironmentValue& environment, const std::function<bool()>& compositorAnswers) {
   if (const auto forced = environment("GDK_BACKEND")) {
@@ -33,40 +22,42 @@ bool SessionIsWayland(const EnvironmentValue& environment, const std::function<b
 
 }  // namespace
 
-Backend ChooseBackend(const EnvironmentValue& environment, const SessionProbe& probe) {
+const Backend& ChooseBackend(const EnvironmentValue& environment, const SessionProbe& probe) {
   std::optional<std::optional<std::vector<std::string>>> globals;
   const auto waylandGlobals = [&]() -> const std::optional<std::vector<std::string>>& {
     if (!globals) globals = probe.waylandGlobals();
     return *globals;
   };
-  if (!SessionIsWayland(environment, [&] { return waylandGlobals().has_value(); })) return Backend::X11;
-  for (const WaylandBackendSign& sign : kWaylandBackendSigns) {
-    if (sign.where == WaylandBackendSign::Where::SessionBus) {
-      if (probe.sessionBusHas(sign.name)) return sign.backend;
-      continue;
+  const auto shows = [&](const BackendSign& sign) {
+    switch (sign.where) {
+      case BackendSign::Where::Nowhere:
+        return false;
+      case BackendSign::Where::SessionBus:
+        return probe.sessionBusHas(sign.name);
+      case BackendSign::Where::WaylandGlobal:
+        break;
     }
     const auto& announced = waylandGlobals();
-    if (announced && std::find(announced->begin(), announced->end(), sign.name) != announced->end()) {
-      return sign.backend;
-    }
+    return announced && std::find(announced->begin(), announced->end(), sign.name) != announced->end();
+  };
+  const WindowSystem system = SessionIsWayland(environment, [&] { return waylandGlobals().has_value(); })
+                                  ? WindowSystem::Wayland
+                                  : WindowSystem::X11;
+  const Backend* fallback = nullptr;
+  for (const Backend* backend : RegisteredBackends()) {
+    if (backend->windowSystem != system) continue;
+    if (shows(backend->sign)) return *backend;
+    if (backend->fallback && fallback == nullptr) fallback = backend;
   }
-  return Backend::Wlroots;
+  if (fallback == nullptr) throw std::logic_error("no backend registered for the session's window system");
+  return *fallback;
 }
 
-bool IsWayland(Backend backend) { return backend != Backend::X11; }
+std::string BackendArgument(const Backend& backend) { return std::string(kArgumentPrefix) + backend.name; }
 
-std::string BackendArgument(Backend backend) {
-  for (const BackendName& entry : kBackendNames) {
-    if (entry.backend == backend) return std::string(kArgumentPrefix) + entry.name;
-  }
-  return {};
-}
-
-std::optional<Backend> BackendFromArgument(const std::string& argument) {
-  for (const BackendName& entry : kBackendNames) {
-    if (argument == std::string(kArgumentPrefix) + entry.name) return entry.backend;
-  }
-  return std::nullopt;
+const Backend* BackendFromArgument(const std::string& argument) {
+  if (argument.compare(0, kArgumentPrefix.size(), kArgumentPrefix) != 0) return nullptr;
+  return BackendNamed(std::string_view(argument).substr(kArgumentPrefix.size()));
 }
 
 std::optional<std::string> ProcessEnvironment(const char* name) {

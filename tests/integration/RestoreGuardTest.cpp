@@ -98,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(, ProgramDeath,
 
 // The program changed nothing, so no watcher runs; a change someone else
 // makes is theirs, and a kill the program cannot see leaves it.
+// The watcher reads the same backend rows as the kiosk but takes only their
+// display modes: it must start in milliseconds and hold little memory beside
+// the kiosk, so no toolkit or engine library is loaded with it.
+TEST(RestoreWatcher, LoadsNoToolkit) {
+  const harness::KioskFolder folder;
+  const harness::RunResult dynamic = harness::Run({"readelf", "--dynamic", folder.Path() + "/tollaven-guard"});
+  ASSERT_EQ(dynamic.status, 0) << dynamic.err;
+  EXPECT_NE(dynamic.out.find("libX11"), std::string::npos) << dynamic.out;
+  for (const char* library : {"libgtk", "libgdk", "libwebkit", "libjavascriptcore", "libXss"}) {
+    EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library;
+  }
+}
+
 TEST_F(RestoreGuard, StaysOutOfTheWayWhenNoModeIsRequested) {
   harness::Process kiosk = Start({"kiosk"});
   ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience));

@@ -32,55 +32,47 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
     std::map<std::string, std::string> environment;
     Globals globals;
     std::set<std::string> busNames;
-    Backend backend;
+    std::string backend;
   };
   const std::map<std::string, std::string> waylandSession{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}};
   const Case cases[] = {
-      {"nothing set", {}, kWlroots, {}, Backend::X11},
-      {"an X display only", {{"DISPLAY", ":0"}}, kNoCompositor, {}, Backend::X11},
-      {"a wlroots session", waylandSession, kWlroots, {}, Backend::Wlroots},
-      {"a stale WAYLAND_DISPLAY", waylandSession, kNoCompositor, {}, Backend::X11},
-      {"an empty WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", ""}}, kWlroots, {}, Backend::X11},
+      {"nothing set", {}, kWlroots, {}, "x11"},
+      {"an X display only", {{"DISPLAY", ":0"}}, kNoCompositor, {}, "x11"},
+      {"a wlroots session", waylandSession, kWlroots, {}, "wlroots"},
+      {"a stale WAYLAND_DISPLAY", waylandSession, kNoCompositor, {}, "x11"},
+      {"an empty WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", ""}}, kWlroots, {}, "x11"},
       {"X11 forced in a Wayland session",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
        kWlroots,
        {},
-       Backend::X11},
+       "x11"},
       {"a list starting with x11",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11,wayland"}},
        kWlroots,
        {},
-       Backend::X11},
-      {"Wayland forced, no compositor answering", {{"GDK_BACKEND", "wayland"}}, kNoCompositor, {}, Backend::Wlroots},
-      {"Wayland forced on wlroots", {{"GDK_BACKEND", "wayland"}}, kWlroots, {}, Backend::Wlroots},
+       "x11"},
+      {"Wayland forced, no compositor answering", {{"GDK_BACKEND", "wayland"}}, kNoCompositor, {}, "wlroots"},
+      {"Wayland forced on wlroots", {{"GDK_BACKEND", "wayland"}}, kWlroots, {}, "wlroots"},
       {"a backend of neither",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "broadway"}},
        kWlroots,
        {},
-       Backend::Wlroots},
-      {"a compositor without output management", waylandSession, kWithoutOutputManagement, {}, Backend::Wlroots},
-      {"a Plasma session", waylandSession, kKwin, {}, Backend::Kde},
-      {"Wayland forced on KWin",
-       {{"GDK_BACKEND", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
-       kKwin,
-       {},
-       Backend::Kde},
-      {"X11 forced in a Plasma session",
-       {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
-       kKwin,
-       {},
-       Backend::X11},
-      {"KWin's devices without their management", waylandSession, kKwinDevicesOnly, {}, Backend::Wlroots},
-      {"both output managements", waylandSession, kBoth, {}, Backend::Wlroots},
-      {"GNOME on Wayland", waylandSession, kMutter, kMutterOnTheBus, Backend::Gnome},
-      {"output management first, whatever the bus has", waylandSession, kWlroots, kMutterOnTheBus, Backend::Wlroots},
-      {"GNOME on Xorg", {{"DISPLAY", ":0"}}, kNoCompositor, kMutterOnTheBus, Backend::X11},
+       "wlroots"},
+      {"a compositor without output management", waylandSession, kWithoutOutputManagement, {}, "wlroots"},
+      {"a Plasma session", waylandSession, kKwin, {}, "kde"},
+      {"Wayland forced on KWin", {{"GDK_BACKEND", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}, kKwin, {}, "kde"},
+      {"X11 forced in a Plasma session", {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}}, kKwin, {}, "x11"},
+      {"KWin's devices without their management", waylandSession, kKwinDevicesOnly, {}, "wlroots"},
+      {"both output managements", waylandSession, kBoth, {}, "wlroots"},
+      {"GNOME on Wayland", waylandSession, kMutter, kMutterOnTheBus, "gnome"},
+      {"output management first, whatever the bus has", waylandSession, kWlroots, kMutterOnTheBus, "wlroots"},
+      {"GNOME on Xorg", {{"DISPLAY", ":0"}}, kNoCompositor, kMutterOnTheBus, "x11"},
       {"GNOME with X11 forced",
        {{"WAYLAND_DISPLAY", "wayland-0"}, {"GDK_BACKEND", "x11"}},
        kMutter,
        kMutterOnTheBus,
-       Backend::X11},
-      {"another service on the bus", waylandSession, kMutter, {"org.gnome.Shell"}, Backend::Wlroots},
+       "x11"},
+      {"another service on the bus", waylandSession, kMutter, {"org.gnome.Shell"}, "wlroots"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,20 +86,39 @@ TEST(BackendChoice, TheSessionAndWhatItsCompositorOffersDecide) {
                                return c.globals;
                              },
                              [&c](const char* busName) { return c.busNames.count(busName) > 0; }};
-    EXPECT_EQ(ChooseBackend(environment, probe), c.backend);
+    EXPECT_EQ(ChooseBackend(environment, probe).name, c.backend);
     EXPECT_LE(globalsAsked, 1);
   }
 }
 
 TEST(BackendChoice, TheWatchersArgumentNamesTheBackendBothWays) {
-  for (const Backend backend : {Backend::X11, Backend::Wlroots, Backend::Kde, Backend::Gnome}) {
-    EXPECT_EQ(BackendFromArgument(BackendArgument(backend)), backend);
+  for (const Backend* backend : RegisteredBackends()) {
+    SCOPED_TRACE(backend->name);
+    EXPECT_EQ(BackendFromArgument(BackendArgument(*backend)), backend);
   }
-  EXPECT_EQ(BackendArgument(Backend::X11), "--backend=x11");
-  EXPECT_EQ(BackendArgument(Backend::Kde), "--backend=kde");
-  EXPECT_EQ(BackendArgument(Backend::Gnome), "--backend=gnome");
-  EXPECT_EQ(BackendFromArgument("1280"), std::nullopt);
-  EXPECT_EQ(BackendFromArgument("--backend=broadway"), std::nullopt);
+  EXPECT_EQ(BackendArgument(*BackendNamed("x11")), "--backend=x11");
+  EXPECT_EQ(BackendArgument(*BackendNamed("kde")), "--backend=kde");
+  EXPECT_EQ(BackendArgument(*BackendNamed("gnome")), "--backend=gnome");
+  for (const char* other : {"1280", "--backend=broadway", "--backend=", "--backend=x11 ", "x11"}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(BackendFromArgument(other), nullptr);
+  }
+}
+
+// Rows are registered in the backends' folders, apart from one another: two
+// of one name would have the watcher restore over the wrong one, and a
+// window system without a fallback would leave some sessions without a
+// backend.
+TEST(BackendChoice, EveryRowHasItsOwnNameAndEachWindowSystemAFallback) {
+  std::set<std::string> names;
+  std::map<WindowSystem, int> fallbacks;
+  for (const Backend* backend : RegisteredBackends()) {
+    EXPECT_TRUE(names.insert(backend->name).second) << backend->name;
+    EXPECT_NE(backend->displayModes, nullptr) << backend->name;
+    if (backend->fallback) ++fallbacks[backend->windowSystem];
+  }
+  EXPECT_GE(fallbacks[WindowSystem::X11], 1);
+  EXPECT_GE(fallbacks[WindowSystem::Wayland], 1);
 }
 
 }  // namespace

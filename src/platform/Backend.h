@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A display backend is one row: its name, how a session shows that it
+// serves it, and what it provides. Each backend's folder holds its own row
+// and registers it at start (x11/X11Backend.cpp, wayland/WlrootsBackend.cpp,
+// kde/KdeBackend.cpp, gnome/GnomeBackend.cpp), as plug-in hosts have their
+// plug-ins register themselves; adding a backend adds a folder and its row,
+// and nothing else names it.
+// Both programs read the rows: the kiosk all of a row, the restore watcher
+// its name and display modes only. So a row names what needs no toolkit
+// (its display modes) by function, and the kiosk's own parts, which need
+// GTK, by the kind the kiosk builds (see KioskParts): the watcher links the
+// display modes and nothing of the kiosk's.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display/ChangeHooks.h"
+#include "display/DisplaySettings.h"
+
+namespace tollaven {
+
+// Where GTK runs. It decides the one-kiosk claim (an X selection, or a lock
+// beside the compositor's socket) and who places the full-screen window (on
+// Wayland the compositor alone).
+enum class WindowSystem { X11, Wayland };
+
+// How a session shows that a backend serves it: a global its compositor
+// announces, or a name owned on the session bus.
+struct BackendSign {
+  enum class Where { Nowhere, WaylandGlobal, SessionBus } where = Where::Nowhere;
+  const char* name = nullptr;
+};
+
+// How the display is kept on while the kiosk window is shown.
+enum class KeepAwakeBy {
+  ScreenSaverSuspended,  // X11's MIT-SCREEN-SAVER
+  IdleInhibitor,         // Wayland's idle-inhibit on the window's surface
+  SessionInhibitor,      // the GNOME session manager's, over D-Bus
+};
+
+struct Backend {
+  // The watcher is told it as --backend=NAME.
+  const char* name;
+  WindowSystem windowSystem;
+  BackendSign sign;
+  // Among one window system's backends, the one of higher priority is tried first.
+  int priority = 0;
+  // Taken on its window system when no backend's sign shows there.
+  bool fallback = false;
+  // The primary display's modes, with the hooks the adapter calls while it
+  // changes them (the watcher gives none).
+  std::unique_ptr<DisplaySettings> (*displayModes)(ChangeHooks hooks) = nullptr;
+  // Where the primary monitor's top left corner is in the layout, for a
+  // backend that knows it where GDK does not; null, or nullopt, elsewhere.
+  std::optional<std::pair<int, int>> (*primaryAt)() = nullptr;
+  KeepAwakeBy keepAwake = KeepAwakeBy::ScreenSaverSuspended;
+};
+
+// A row's display modes: a `Settings` adapter given the hooks.
+template <typename Settings>
+std::unique_ptr<DisplaySettings> DisplayModesOf(ChangeHooks hooks) {
+  auto settings = std::make_unique<Settings>();
+  settings->SetHooks(std::move(hooks));
+  return settings;
+}
+
+// Registers a row for as long as the program runs: a backend's folder
+// defines one at namespace scope beside its row.
+class BackendRegistration {
+ public:
+  explicit BackendRegistration(const Backend& backend);
+};
+
+// Every registered row, of higher priority first (then by name).
+const std::vector<const Backend*>& RegisteredBackends();
+
+// The row named `name`; null when none is.
+const Backend* BackendNamed(std::string_view name);
+
+}  // namespace tollaven

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The KDE Plasma backend (KWin): KDE's output devices and management.
+#include "platform/Backend.h"
+#include "platform/kde/KdeOutputDisplaySettings.h"
+
+namespace tollaven {
+namespace {
+
+const Backend kKde{
+    .name = "kde",
+    .windowSystem = WindowSystem::Wayland,
+    .sign = {BackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
+    .priority = 20,
+    .displayModes = DisplayModesOf<KdeOutputDisplaySettings>,
+    .primaryAt = nullptr,
+    // KWin offers idle-inhibit, as wlroots compositors do.
+    .keepAwake = KeepAwakeBy::IdleInhibitor,
+};
+const BackendRegistration kRegistered(kKde);
+
+}  // namespace
+}  // namespace tollaven
