@@ -55,7 +55,7 @@ TEST(PageLanguage, PagesSeeValidLanguagesInTheRequestAndInTheirScripts) {
        {{"LANG", "C.UTF-8"}},
        "en-US",
        "languages=en-US&language=en-US&number=1,234.5&date=1/31/2024"},
-      {"German in Germany, without that locale installed",
+      {"German in Germany",
        {{"LANG", "de_DE.UTF-8"}},
        "de-DE,de;q=0.90",
        "languages=de-DE&language=de-DE&number=1.234,5&date=31.1.2024"},
