@@ -12,7 +12,7 @@
 
 #include "display/DisplayClaim.h"
 #include "platform/Backend.h"
-#include "platform/gtk/GtkKioskWindow.h"
+#include "platform/gtk/shell/GtkKioskWindow.h"
 
 namespace tollaven {
 

@@ -36,8 +36,8 @@ KioskWindow::KioskWindow(KioskServices services, BrowserView& browser, WindowHos
     : services_(std::move(services)),
       browser_(browser),
       host_(host),
-      keys_(keys),
-      restoreAndExit_(services_.display, services_.runtime) {}
+      restoreAndExit_(services_.display, services_.runtime),
+      escape_(keys, restoreAndExit_) {}
 
 void KioskWindow::OnLoad() {
   // Before the first page, so that none shows its scroll bars even while it loads.
@@ -45,16 +45,6 @@ void KioskWindow::OnLoad() {
   StartupContext context{services_.runtime, services_.files,   services_.messageBox, services_.display, *this, isUrl,
                          missingSiteFile,   services_.appTitle};
   RunStartup(context);
-}
-
-bool KioskWindow::OnKeyDown(Key key) {
-  if (key != Key::Escape) return false;
-  restoreAndExit_(exit_status::kOk);
-  return true;
-}
-
-void KioskWindow::OnTick() {
-  if (keys_.EscapeDown()) restoreAndExit_(exit_status::kOk);
 }
 
 void KioskWindow::OnCloseRequest() { restoreAndExit_(exit_status::kOk); }

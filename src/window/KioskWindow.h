@@ -9,8 +9,7 @@
 #include "startup/SiteFiles.h"
 #include "startup/WindowOperations.h"
 #include "window/BrowserView.h"
-#include "window/Key.h"
-#include "window/KeyState.h"
+#include "window/EscapeExit.h"
 #include "window/RestoreAndExit.h"
 #include "window/WindowHost.h"
 
@@ -36,9 +35,10 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
 
   // Before the window is first shown.
   void OnLoad();
-  // Returns true when the key was the program's own and must not reach the page.
-  bool OnKeyDown(Key key);
-  void OnTick();
+  // Escape's ways out (EscapeExit): returns true when the key was the
+  // program's own and must not reach the page.
+  bool OnKeyDown(Key key) { return escape_.OnKeyDown(key); }
+  void OnTick() { escape_.OnTick(); }
   // The platform asked the window to close (a window manager's close, Alt+F4).
   void OnCloseRequest();
   void OnStopSignal(int signalNumber);
@@ -63,8 +63,8 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   KioskServices services_;
   BrowserView& browser_;
   WindowHost& host_;
-  KeyState& keys_;
   RestoreAndExit restoreAndExit_;
+  EscapeExit escape_;
 };
 
 }  // namespace tollaven

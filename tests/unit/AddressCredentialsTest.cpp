@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/gtk/AddressCredentials.h"
+#include "window/AddressCredentials.h"
 
 namespace tollaven {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/ContextMenuPolicy.h"
+#include "platform/gtk/policy/ContextMenuPolicy.h"
 
 namespace tollaven {
 namespace {

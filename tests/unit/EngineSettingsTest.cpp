@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gtk/WebKitEngineSettings.h"
+#include "platform/gtk/engine/WebKitEngineSettings.h"
 
 namespace tollaven {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/LoadFailure.h"
+#include "platform/gtk/engine/LoadFailure.h"
 
 namespace tollaven {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/gtk/PageAddress.h"
+#include "platform/gtk/engine/PageAddress.h"
 
 namespace tollaven {
 namespace {

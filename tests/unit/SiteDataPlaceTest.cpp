@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gtk/SiteData.h"
+#include "platform/gtk/engine/SiteData.h"
 
 namespace tollaven {
 namespace {

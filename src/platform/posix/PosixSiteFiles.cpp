@@ -15,7 +15,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/posix/SiteFileText.h"
+#include "startup/SiteFileText.h"
 
 namespace tollaven {
 namespace {

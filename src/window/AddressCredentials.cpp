@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/AddressCredentials.h"
+#include "window/AddressCredentials.h"
 
-#include "platform/gtk/UriAuthority.h"
+#include "window/UriAuthority.h"
 
 namespace tollaven {
 

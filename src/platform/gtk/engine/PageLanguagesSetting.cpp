@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/PageLanguagesSetting.h"
+#include "platform/gtk/engine/PageLanguagesSetting.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/MediaAutoplay.h"
+#include "platform/gtk/policy/MediaAutoplay.h"
 
 namespace tollaven {
 

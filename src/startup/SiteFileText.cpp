@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/posix/SiteFileText.h"
+#include "startup/SiteFileText.h"
 
 #include "startup/Text.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/SiteData.h"
+#include "platform/gtk/engine/SiteData.h"
 
 #include <glib.h>
 

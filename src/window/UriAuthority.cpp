@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/UriAuthority.h"
+#include "window/UriAuthority.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "window/Key.h"
+#include "window/EscapeExit.h"
 
 namespace tollaven {
 

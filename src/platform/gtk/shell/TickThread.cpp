@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/TickThread.h"
+#include "platform/gtk/shell/TickThread.h"
 
 #include <time.h>
 

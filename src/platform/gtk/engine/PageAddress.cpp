@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/PageAddress.h"
+#include "platform/gtk/engine/PageAddress.h"
 
 #include <glib.h>
 

@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "platform/gtk/ResponseDeadlines.h"
+#include "platform/gtk/engine/ResponseDeadlines.h"
 
 namespace tollaven {
 

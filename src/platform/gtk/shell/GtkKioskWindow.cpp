@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/GtkKioskWindow.h"
+#include "platform/gtk/shell/GtkKioskWindow.h"
 
 #include <glib-unix.h>
 
 #include <csignal>
 #include <utility>
 
-#include "platform/gtk/KeyMap.h"
+#include "platform/gtk/keys/KeyMap.h"
 
 namespace tollaven {
 namespace {

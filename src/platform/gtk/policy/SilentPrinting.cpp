@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/SilentPrinting.h"
+#include "platform/gtk/policy/SilentPrinting.h"
 
 #include <gtk/gtkunixprint.h>
 

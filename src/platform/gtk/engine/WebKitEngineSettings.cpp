@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/WebKitEngineSettings.h"
+#include "platform/gtk/engine/WebKitEngineSettings.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/WindowKeyState.h"
+#include "platform/gtk/keys/WindowKeyState.h"
 
 #include <utility>
 
-#include "platform/gtk/KeyMap.h"
+#include "platform/gtk/keys/KeyMap.h"
 
 namespace tollaven {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/ResponseDeadlines.h"
+#include "platform/gtk/engine/ResponseDeadlines.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/LoadFailure.h"
+#include "platform/gtk/engine/LoadFailure.h"
 
 #include <webkit2/webkit2.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/gtk/UriAuthority.h"
+#include "window/UriAuthority.h"
 
 namespace tollaven {
 namespace {

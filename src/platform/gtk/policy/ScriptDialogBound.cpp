@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/ScriptDialogBound.h"
+#include "platform/gtk/policy/ScriptDialogBound.h"
 
 namespace tollaven {
 namespace {

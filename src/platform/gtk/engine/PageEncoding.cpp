@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/PageEncoding.h"
+#include "platform/gtk/engine/PageEncoding.h"
 
 namespace tollaven {
 namespace {

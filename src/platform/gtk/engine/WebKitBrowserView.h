@@ -4,8 +4,8 @@
 // The embedded browser on WebKitGTK (API 4.1).
 // Implemented:
 //  - the view is made with the kiosk's site data (SiteData: kept across
-//    starts, or memory only) and its media policy (MediaAutoplay: media
-//    plays by itself, with its sound);
+//    starts, or memory only) and its website policies (PublicScreenPolicy:
+//    media plays by itself, with its sound);
 //  - navigate: the address read as desktop browsers read a typed address
 //    (see PageAddress); the load starts on the main loop once GDK has seen any
 //    display-mode change made before it, because the page process takes the
@@ -15,8 +15,8 @@
 //    shown there, documents rewritten by their own scripts included; nothing
 //    else of the page changes (no clipping, the page scrolls as before);
 //  - notifications, all connected in ConnectSignals(): document complete,
-//    navigation error, close, page-process crash, and the page's requests
-//    below;
+//    navigation error, close, page-process crash; the page's requests
+//    below in PublicScreenPolicy's table;
 //  - a navigation error is a failed document load in any frame: network
 //    errors, invalid addresses, TLS errors and blocked ports of the page, an
 //    HTTP status of 400 and above on any frame's document, network and TLS
@@ -28,18 +28,9 @@
 //    another one are not. Each comes with its address (its host as written,
 //    without a password) and a short cause; a failure of the address given
 //    that looks meant as a local file says it needs an absolute path;
-//  - nothing of the file system for the visitor: a file chooser is
-//    cancelled (the page sees it dismissed), every download (an attachment,
-//    <a download>, the PDF viewer's save) is cancelled before a byte is
-//    written, and a print goes to the default printer without a dialog
-//    (SilentPrinting); each refusal is told with the page's address;
-//  - the context menu keeps only editing (ContextMenuPolicy);
-//  - a link or script that opens a new window (target=_blank, window.open()
-//    from a click) loads its address in this view, and no second view is
-//    ever made; window.open() gives the page null, as for a blocked pop-up,
-//    and a new window asked for without an address is refused;
-//  - a script dialog shows as the engine draws it, is told, and is answered
-//    as Cancel once its bound has passed (ScriptDialogBound).
+//  - what a public screen refuses or changes of what a page asks (file
+//    choosers, downloads, printing, the context menu, new windows, script
+//    dialogs, autoplay): PublicScreenPolicy, one table.
 // Not yet:
 //  - an iframe whose address the engine rejects outright (it shows an empty
 //    frame and reports nothing, even to a web-process extension);
@@ -54,10 +45,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/gtk/LoginBoxes.h"
-#include "platform/gtk/ResponseDeadlines.h"
-#include "platform/gtk/ScriptDialogBound.h"
-#include "platform/gtk/SilentPrinting.h"
+#include "platform/gtk/engine/LoginBoxes.h"
+#include "platform/gtk/engine/ResponseDeadlines.h"
+#include "platform/gtk/policy/PublicScreenPolicy.h"
 #include "window/BrowserView.h"
 
 namespace tollaven {
@@ -100,13 +90,6 @@ class WebKitBrowserView : public BrowserView {
                                  gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
-  static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
-  static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
-  static gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
-  static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
-                                gpointer self);
-  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
-  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
 
   BrowserEvents& events_;
@@ -115,8 +98,7 @@ class WebKitBrowserView : public BrowserView {
   // loading yet; forgotten when the page itself commits a new document.
   std::unordered_multiset<std::string> pendingFrameDocuments_;
   ResponseDeadlines deadlines_;
-  SilentPrinting printing_;
-  ScriptDialogBound dialogBound_;
+  PublicScreenPolicy policy_;
   LoginBoxes loginBoxes_{deadlines_};
   std::string addressGiven_;   // as Navigate got it, for a report when it holds no address
   std::string localPathHint_;  // added to a failure of that address (LocalPathHint)

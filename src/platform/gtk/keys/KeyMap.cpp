@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/KeyMap.h"
+#include "platform/gtk/keys/KeyMap.h"
 
 #include <gdk/gdkkeysyms.h>
 

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/WebKitBrowserView.h"
+#include "platform/gtk/engine/WebKitBrowserView.h"
 
 #include <string>
 
-#include "platform/gtk/AddressCredentials.h"
-#include "platform/gtk/ContextMenuPolicy.h"
-#include "platform/gtk/LoadFailure.h"
-#include "platform/gtk/MediaAutoplay.h"
-#include "platform/gtk/PageAddress.h"
-#include "platform/gtk/PageEncoding.h"
-#include "platform/gtk/PageLanguagesSetting.h"
-#include "platform/gtk/SiteData.h"
-#include "platform/gtk/WebKitEngineSettings.h"
+#include "platform/gtk/engine/LoadFailure.h"
+#include "platform/gtk/engine/PageAddress.h"
+#include "platform/gtk/engine/PageEncoding.h"
+#include "platform/gtk/engine/PageLanguagesSetting.h"
+#include "platform/gtk/engine/SiteData.h"
+#include "platform/gtk/engine/WebKitEngineSettings.h"
+#include "window/AddressCredentials.h"
 
 namespace tollaven {
 namespace {
@@ -35,11 +33,11 @@ constexpr const char* kBlankPage = "about:blank";
 
 std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
 
-// Site data, languages and media policies are fixed when the view is made.
+// Site data, languages and the website policies are fixed when the view is made.
 WebKitWebView* NewKioskView() {
   WebKitWebContext* context = NewSiteDataContext();
   SetPageLanguages(context);
-  WebKitWebsitePolicies* policies = NewMediaAutoplayPolicies();
+  WebKitWebsitePolicies* policies = PublicScreenPolicy::NewWebsitePolicies();
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
   g_object_unref(policies);
@@ -57,8 +55,7 @@ WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, std::chrono::seconds
                    webkit_web_view_stop_loading(view_);
                    Fail(uri, NoResponseCause());
                  }),
-      printing_([this](const Refusal& refusal) { events_.OnRefused(refusal); }),
-      dialogBound_(view_, dialogBound) {
+      policy_(view_, events_, dialogBound, [this] { return ShownPage(); }) {
   ApplyEngineSettings(webkit_web_view_get_settings(view_));
   ApplyPageEncoding(webkit_web_view_get_settings(view_));
   ConnectSignals();
@@ -72,13 +69,6 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
-  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(OnRunFileChooser), this);
-  // Every download of the view's pages starts here, whatever asked for it.
-  g_signal_connect(webkit_web_view_get_context(view_), "download-started", G_CALLBACK(OnDownloadStarted), this);
-  g_signal_connect(view_, "print", G_CALLBACK(OnPrint), this);
-  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
-  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
-  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
 }
 
@@ -224,72 +214,6 @@ void WebKitBrowserView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessT
   if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) cause = "the page process exceeded its memory limit";
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) cause = "the page process was ended";
   static_cast<WebKitBrowserView*>(self)->events_.OnPageProcessCrashed(cause);
-}
-
-// The page sees the chooser dismissed, as if the visitor had closed it.
-gboolean WebKitBrowserView::OnRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
-  auto* browser = static_cast<WebKitBrowserView*>(self);
-  webkit_file_chooser_request_cancel(request);
-  browser->events_.OnRefused({PageRequest::FileChooser, browser->ShownPage(), {}});
-  return TRUE;
-}
-
-// Cancelled as it starts: the file's place is not yet chosen, so nothing
-// is created.
-void WebKitBrowserView::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
-  auto* browser = static_cast<WebKitBrowserView*>(self);
-  const gchar* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  webkit_download_cancel(download);
-  browser->events_.OnRefused({PageRequest::Download, browser->ShownPage(), uri != nullptr ? uri : ""});
-}
-
-gboolean WebKitBrowserView::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  auto* browser = static_cast<WebKitBrowserView*>(self);
-  browser->printing_.Print(operation, browser->ShownPage());
-  return TRUE;
-}
-
-gboolean WebKitBrowserView::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                                          gpointer) {
-  return TrimContextMenu(menu) ? FALSE : TRUE;
-}
-
-GtkWidget* WebKitBrowserView::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
-  auto* browser = static_cast<WebKitBrowserView*>(self);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const gchar* uri = webkit_uri_request_get_uri(request);
-  // A window with no address is one its opener would write into; shown
-  // here it would blank the page.
-  if (uri == nullptr || *uri == '\0' || g_strcmp0(uri, kBlankPage) == 0) {
-    browser->events_.OnRefused({PageRequest::NewWindow, browser->ShownPage(), uri != nullptr ? uri : ""});
-    return nullptr;
-  }
-  webkit_web_view_load_request(view, request);
-  return nullptr;
-}
-
-gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
-  auto* browser = static_cast<WebKitBrowserView*>(self);
-  ScriptDialogKind kind = ScriptDialogKind::Alert;
-  switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-      break;
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      kind = ScriptDialogKind::Confirm;
-      break;
-    case WEBKIT_SCRIPT_DIALOG_PROMPT:
-      kind = ScriptDialogKind::Prompt;
-      break;
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      kind = ScriptDialogKind::LeavePage;
-      break;
-  }
-  const char* message = webkit_script_dialog_get_message(dialog);
-  browser->events_.OnScriptDialog(
-      {kind, browser->ShownPage(), message != nullptr ? message : "", browser->dialogBound_.bound()});
-  browser->dialogBound_.Watch(dialog);
-  // The engine shows it.
-  return FALSE;
 }
 
 // A login box the engine shows by itself when this returns FALSE.

@@ -24,7 +24,7 @@
 #include <functional>
 #include <memory>
 
-#include "window/KeyState.h"
+#include "window/EscapeExit.h"
 
 namespace tollaven {
 

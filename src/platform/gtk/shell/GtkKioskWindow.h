@@ -37,9 +37,9 @@
 #include <utility>
 
 #include "display/KeepAwake.h"
-#include "platform/gtk/TickThread.h"
-#include "platform/gtk/WebKitBrowserView.h"
-#include "platform/gtk/WindowKeyState.h"
+#include "platform/gtk/engine/WebKitBrowserView.h"
+#include "platform/gtk/keys/WindowKeyState.h"
+#include "platform/gtk/shell/TickThread.h"
 #include "window/KioskWindow.h"
 #include "window/WindowHost.h"
 

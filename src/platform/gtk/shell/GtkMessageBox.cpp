@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/GtkMessageBox.h"
+#include "platform/gtk/shell/GtkMessageBox.h"
 
 #include <gtk/gtk.h>
 

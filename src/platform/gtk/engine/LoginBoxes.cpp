@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/LoginBoxes.h"
+#include "platform/gtk/engine/LoginBoxes.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gtk/ContextMenuPolicy.h"
+#include "platform/gtk/policy/ContextMenuPolicy.h"
 
 #include <vector>
 

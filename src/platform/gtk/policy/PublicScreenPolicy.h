@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the kiosk refuses or changes of what a page asks, because the screen
+// is public and nobody attends it: it opens none of the machine's files to
+// a visitor or a page, shows nothing that only a person could close, and
+// starts its media by itself. One row each, in the table at the top of
+// PublicScreenPolicy.cpp, where every signal of these is connected:
+//
+//   asked for                 the kiosk                                    why
+//   a file chooser            cancels it; the page sees it dismissed       it browses the machine's files
+//   a download (an            cancels it before a byte is written          nothing of a page reaches the disk
+//   attachment, <a download>,
+//   the PDF viewer's save)
+//   a print                   prints on the default printer, no dialog     the dialog's "Print to File"
+//                             (SilentPrinting)                             browses the file system
+//   the context menu          keeps only editing (ContextMenuPolicy)       the rest navigates, saves, inspects
+//   a new window (target=     loads its address in this view and makes     a second window would cover the
+//   _blank, window.open())    none (window.open() gives null, as for a     page for good, and one without an
+//                             blocked pop-up); one without an address      address blanks it
+//                             is refused
+//   a script dialog           shows it, tells it, answers Cancel once      nobody may be there to answer
+//                             its bound has passed (ScriptDialogBound)
+//   media that plays itself   plays, with its sound (MediaAutoplay, set    nobody is there to click
+//                             when the view is made)
+//
+// Each refusal, and each dialog, is told to the window (BrowserEvents),
+// which writes one line for it on standard error.
+// Not yet: a per-site choice of any of these.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/gtk/policy/ScriptDialogBound.h"
+#include "platform/gtk/policy/SilentPrinting.h"
+#include "window/BrowserView.h"
+
+namespace tollaven {
+
+class PublicScreenPolicy {
+ public:
+  // The address the view shows, for the lines of what a page asked.
+  using ShownPage = std::function<std::string()>;
+
+  // Connects every row's signal on `view` and its context; `view` must
+  // outlive this. `dialogBound`: how long a script dialog may wait.
+  PublicScreenPolicy(WebKitWebView* view, BrowserEvents& events, std::chrono::seconds dialogBound, ShownPage shownPage);
+  PublicScreenPolicy(const PublicScreenPolicy&) = delete;
+  PublicScreenPolicy& operator=(const PublicScreenPolicy&) = delete;
+
+  // The view's own policies, for creating it: media that plays by itself.
+  static WebKitWebsitePolicies* NewWebsitePolicies();
+
+ private:
+  static gboolean RefuseFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+  static void RefuseDownload(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+  static gboolean PrintWithoutDialog(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
+  static gboolean KeepOnlyEditing(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
+  static GtkWidget* OpenInThisView(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean BoundScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+
+  // Where the engine asks: the view, or its context (every download of
+  // the view's pages starts there, whatever asked for it).
+  enum class Source { View, Context };
+  struct Row {
+    Source source;
+    const char* signal;
+    GCallback handler;
+  };
+  static const Row kRows[];
+
+  WebKitWebView* view_;
+  BrowserEvents& events_;
+  ShownPage shownPage_;
+  SilentPrinting printing_;
+  ScriptDialogBound dialogBound_;
+};
+
+}  // namespace tollaven
