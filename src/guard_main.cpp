@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Watcher.h"
 
-int main(int argc, char** argv) { return tollaven::RunRestoreGuard(argc, argv); }
+int main(int argc, char** argv) { return tollaven::RunWatcher(argc, argv); }

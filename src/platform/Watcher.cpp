@@ -2,16 +2,16 @@
 #include "platform/Watcher.h"
 
 #include "platform/BackendChoice.h"
-#include "platform/posix/RestoreGuard.h"
+#include "platform/posix/WatchAndRestore.h"
 
 namespace tollaven {
 
-int RunRestoreGuard(int argc, const char* const* argv) {
+int RunWatcher(int argc, const char* const* argv) {
   // tollaven-guard --backend=NAME WIDTH HEIGHT HZ [CLAIM-FD]: the kiosk
   // always names its backend; anything else is a usage the watcher refuses.
   const Backend* backend = argc > 1 ? BackendFromArgument(argv[1]) : nullptr;
   if (backend == nullptr) return 2;
-  return RunWatcher(argc - 1, argv + 1, [backend] { return backend->displayModes({}); });
+  return WatchAndRestore(argc - 1, argv + 1, [backend] { return backend->displayModes({}); });
 }
 
 }  // namespace tollaven

@@ -3,7 +3,8 @@
 
 // Puts the display mode back even when the program cannot: a small watcher
 // process, tollaven-guard beside the program, started before the first mode
-// change. It waits for the end of a pipe whose other end only the program
+// change. This is the program's side, which starts the watcher; the
+// watcher's own wait is WatchAndRestore. It waits for the end of a pipe whose other end only the program
 // holds; when the program ends in any way (Escape, a crash, SIGKILL), the
 // pipe closes and the watcher applies the recorded mode it was given, which
 // changes nothing when the program already put it back.
@@ -16,12 +17,10 @@
 // Not yet: a watcher that survives SIGKILL of its own process group.
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "display/DevMode.h"
 #include "display/DisplayClaim.h"
-#include "display/DisplaySettings.h"
 
 namespace tollaven {
 
@@ -57,14 +56,5 @@ class RestoreGuard {
   bool armed_ = false;
   int pipe_ = -1;  // kept open, never written, until the process ends
 };
-
-// The watcher's own main: tollaven-guard WIDTH HEIGHT HZ [CLAIM-FD] (after the
-// backend argument, which its caller takes off), with the
-// pipe's reading end as standard input; it writes one byte on standard output
-// once it has connected to the display. `connect` opens the display the mode
-// is put back on; it is called before the wait, so the watcher holds its
-// connection from the start. CLAIM-FD is a descriptor to keep open until the
-// mode is back.
-int RunWatcher(int argc, const char* const* argv, const std::function<std::unique_ptr<DisplaySettings>()>& connect);
 
 }  // namespace tollaven
