@@ -4,7 +4,7 @@
 namespace tollaven {
 
 void Split(const Text& commandLine, Text& siteArg, Text& resArg, FailurePolicy& policy) {
-  const std::size_t pos = Find(commandLine, kResolutionSwitch);
+  const std::size_t pos = OneBasedPosition(commandLine, kResolutionSwitch);
   if (pos == 0) {
     policy.Do([&] { siteArg = commandLine; });
     return;

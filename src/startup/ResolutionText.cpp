@@ -62,8 +62,9 @@ bool ParseResolution(Text resLine, const DisplayMode& original, DisplayMode& req
   };
 
   resLine = ReplaceAll(written, U"X", U"x");
-  if (Find(resLine, U"x") == 0) {
-    ignore(Find(resLine, U"\u00D7") != 0 ? "\"\u00D7\" is not the letter x" : "not WIDTHxHEIGHT[xBITS[xHZ]]");
+  if (OneBasedPosition(resLine, U"x") == 0) {
+    ignore(OneBasedPosition(resLine, U"\u00D7") != 0 ? "\"\u00D7\" is not the letter x"
+                                                     : "not WIDTHxHEIGHT[xBITS[xHZ]]");
     return false;
   }
   const std::vector<Text> pieces = SplitAtX(resLine);

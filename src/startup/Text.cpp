@@ -165,7 +165,7 @@ Text Right(const Text& text, std::size_t count) {
   return count >= text.size() ? text : text.substr(text.size() - count);
 }
 
-std::size_t Find(const Text& text, const Text& what) {
+std::size_t OneBasedPosition(const Text& text, const Text& what) {
   const std::size_t at = text.find(what);
   return at == Text::npos ? 0 : at + 1;
 }

@@ -35,8 +35,10 @@ Text TrimBlanks(const Text& text);
 Text Left(const Text& text, long count);
 // The last `count` characters (all of a shorter text).
 Text Right(const Text& text, std::size_t count);
-// Position of the first occurrence counting from 1, or 0 when there is none.
-std::size_t Find(const Text& text, const Text& what);
+// Where `what` first occurs, counting the first character as 1 (the command
+// line's `pos` counts so); 0, a position no character has, when it does not
+// occur.
+std::size_t OneBasedPosition(const Text& text, const Text& what);
 // Replaces every occurrence, left to right, without rescanning what was put in.
 Text ReplaceAll(const Text& text, const Text& what, const Text& with);
 

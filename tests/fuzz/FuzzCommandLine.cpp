@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Text siteArg;
   Text resArg;
   Split(commandLine, siteArg, resArg, policy);
-  if (Find(commandLine, kResolutionSwitch) == 0 && (siteArg != commandLine || !resArg.empty())) std::abort();
+  if (OneBasedPosition(commandLine, kResolutionSwitch) == 0 && (siteArg != commandLine || !resArg.empty()))
+    std::abort();
   if (siteArg.size() > commandLine.size() || failures > 1) std::abort();
 
   bool isUrl = false;

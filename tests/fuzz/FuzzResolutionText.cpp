@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text text = FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
   std::string ignored;
   const bool applies = ParseResolution(text, display.originalMode, display.requestedMode, policy, &ignored);
-  if (applies != (Find(ReplaceAll(TrimBlanks(text), U"X", U"x"), U"x") != 0)) std::abort();
+  if (applies != (OneBasedPosition(ReplaceAll(TrimBlanks(text), U"X", U"x"), U"x") != 0)) std::abort();
   // A text that requests nothing always says why; one that requests a size does not say it is ignored.
   const bool sized = display.requestedMode.Width > 0 && display.requestedMode.Height > 0;
   if (!applies && ignored.empty()) std::abort();

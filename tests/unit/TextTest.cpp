@@ -25,8 +25,8 @@ TEST(Text, PiecesFollowCharacterCounts) {
   EXPECT_EQ(Right(U"news.txt", 4), U".txt");
   EXPECT_EQ(Right(U"ab", 4), U"ab");
   EXPECT_EQ(TrimBlanks(U"  a b \t "), U"a b \t");
-  EXPECT_EQ(Find(U"abc", U"c"), 3U);
-  EXPECT_EQ(Find(U"abc", U"d"), 0U);
+  EXPECT_EQ(OneBasedPosition(U"abc", U"c"), 3U);
+  EXPECT_EQ(OneBasedPosition(U"abc", U"d"), 0U);
   EXPECT_EQ(ReplaceAll(U"aXbXX", U"X", U"x"), U"axbxx");
 }
 
