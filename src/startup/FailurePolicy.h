@@ -9,11 +9,11 @@ namespace tollaven {
 
 // Start-up's one failure rule: a statement that fails puts the recorded
 // display mode back and the sequence goes on with the next statement.
-// A failed condition counts as passed, so its branch is entered.
 class FailurePolicy {
  public:
   explicit FailurePolicy(std::function<void()> restore) : restore_(std::move(restore)) {}
 
+  // Runs `statement`; a failure restores and is otherwise dropped.
   template <typename Statement>
   void Do(Statement&& statement) {
     try {
@@ -23,8 +23,11 @@ class FailurePolicy {
     }
   }
 
+  // Whether the branch `condition` guards is entered: its value, or true when
+  // evaluating it fails (after the restore), so a failed test enters the
+  // branch as if it had passed.
   template <typename Condition>
-  bool Test(Condition&& condition) {
+  bool TrueOrFailed(Condition&& condition) {
     try {
       return std::forward<Condition>(condition)();
     } catch (const std::exception&) {

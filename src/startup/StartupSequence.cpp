@@ -37,7 +37,7 @@ void RunStartup(StartupContext& context) {
   std::unique_ptr<LineSource> siteFile;
 
   policy.Do([&] { commandLine = FromUtf8(context.runtime.CommandLine()); });
-  if (policy.Test([&] { return commandLine.empty(); })) {
+  if (policy.TrueOrFailed([&] { return commandLine.empty(); })) {
     policy.Do([&] { context.messageBox.Show(kUsageMessage, context.appTitle); });
     context.runtime.Terminate(exit_status::kOk);
     return;
@@ -46,13 +46,13 @@ void RunStartup(StartupContext& context) {
   Split(commandLine, siteArg, resArg, policy);
   policy.Do([&] { target = Resolve(siteArg, FromUtf8(context.runtime.AppFolder()), context.isUrl); });
 
-  if (policy.Test([&] { return target.empty(); })) {
+  if (policy.TrueOrFailed([&] { return target.empty(); })) {
     context.runtime.Report("nothing to show");
     context.runtime.Terminate(exit_status::kNoTarget);
     return;
   }
   bool found = false;
-  if (policy.Test([&] { return (found = context.files.Lookup(ToUtf8(target))) && !context.isUrl; })) {
+  if (policy.TrueOrFailed([&] { return (found = context.files.Lookup(ToUtf8(target))) && !context.isUrl; })) {
     policy.Do([&] { siteFile = context.files.Open(ToUtf8(target)); });
   }
   if (!found && !context.isUrl) context.missingSiteFile = ToUtf8(target);
@@ -60,21 +60,21 @@ void RunStartup(StartupContext& context) {
   policy.Do([&] { display.SaveResolution(); });
 
   policy.Do([&] { firstLine.clear(); });
-  if (policy.Test([&] { return !context.isUrl; })) {
+  if (policy.TrueOrFailed([&] { return !context.isUrl; })) {
     policy.Do([&] { firstLine = FromUtf8(OpenFile(siteFile).ReadLine()); });
   }
   policy.Do([&] { pageUrl = SelectAddress(firstLine, target); });
 
   policy.Do([&] { resLine.clear(); });
-  if (policy.Test([&] { return resArg.empty(); })) {
-    if (policy.Test([&] { return !OpenFile(siteFile).AtEnd(); })) {
+  if (policy.TrueOrFailed([&] { return resArg.empty(); })) {
+    if (policy.TrueOrFailed([&] { return !OpenFile(siteFile).AtEnd(); })) {
       policy.Do([&] { resLine = FromUtf8(OpenFile(siteFile).ReadLine()); });
     }
   } else {
     policy.Do([&] { resLine = resArg; });
   }
 
-  if (policy.Test([&] { return !resLine.empty(); })) {
+  if (policy.TrueOrFailed([&] { return !resLine.empty(); })) {
     // What the text leaves undone is said before the display is asked, which
     // says nothing more of a request without a size.
     std::string ignored;
