@@ -8,7 +8,7 @@
 #include "platform/gnome/GnomeSessionKeepAwake.h"
 #include "platform/posix/LockFileDisplayClaim.h"
 #include "platform/wayland/IdleInhibitKeepAwake.h"
-#include "platform/x11/XEscapeHeld.h"
+#include "platform/x11/XQueryEscapeHeld.h"
 #include "platform/x11/XScreenSaverKeepAwake.h"
 #include "platform/x11/XSelectionDisplayClaim.h"
 
@@ -58,7 +58,7 @@ KioskParts KioskPartsFor(const Backend& backend) {
   WindowBackend window;
   if (primaryAt != nullptr) window.primaryAt = [primaryAt] { return primaryAt(); };
   if (backend.windowSystem == WindowSystem::X11) {
-    window.escapeHeldOnFocus = XEscapeHeld;
+    window.escapeHeldOnFocus = XQueryEscapeHeld;
     return {XSelectionClaim, std::move(window), KeepAwakeOf(backend.keepAwake)};
   }
   // On Wayland no client can know whether Escape is already held when the

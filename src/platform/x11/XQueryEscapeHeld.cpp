@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/x11/XEscapeHeld.h"
+#include "platform/x11/XQueryEscapeHeld.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -15,7 +15,7 @@ struct GFreeDeleter {
 
 }  // namespace
 
-bool XEscapeHeld(GtkWindow* window) {
+bool XQueryEscapeHeld(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   if (!GDK_IS_X11_DISPLAY(display)) return false;
   GdkKeymapKey* found = nullptr;
