@@ -154,7 +154,7 @@ TEST_P(BadInputRun, EndsSoundlyInTheRecordedMode) {
 
   const Outcome& outcome = GetParam().outcome;
   if (outcome.keepsRunning) {
-    ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience)) << "no window";
+    ASSERT_TRUE(harness::FindKioskWindow(x.Display(), harness::kPatience)) << "no window";
     EXPECT_EQ(harness::WaitForSize(x.Display(), outcome.width, outcome.height).width, outcome.width);
     std::this_thread::sleep_for(1s);
     ASSERT_FALSE(kiosk.Wait(0ms)) << "ended by itself";

@@ -63,7 +63,7 @@ class EscapeTest : public testing::Test {
   // page has loaded in the window.
   WindowGeometry StartKiosk() {
     kiosk_.emplace(folder_.Command({"page", "-resolution", "1024x768"}), folder_.Env(x_.Display()), LogPath());
-    const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
+    const auto window = harness::FindKioskWindow(x_.Display(), kPatience);
     if (!window) throw std::runtime_error("no kiosk window:\n" + Log());
     if (!server_.WaitFor("/ready", kPatience)) throw std::runtime_error("the page did not load:\n" + Log());
     return *window;

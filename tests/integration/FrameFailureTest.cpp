@@ -91,7 +91,7 @@ TEST_P(FrameFailure, EndsOnlyForFailedFrameDocuments) {
     EXPECT_EQ(harness::KioskReports(harness::ReadText(log)), std::vector<std::string>{"tollaven: " + reason})
         << harness::ReadText(log);
   } else {
-    ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience));
+    ASSERT_TRUE(harness::FindKioskWindow(x.Display(), harness::kPatience));
     std::this_thread::sleep_for(2s);
     ASSERT_FALSE(kiosk.Wait(0ms)) << "ended though no frame document failed";
     harness::Run({"xdotool", "key", "Escape"}, x.Env());

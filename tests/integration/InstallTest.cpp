@@ -37,7 +37,7 @@ class Installed : public ::testing::Test {
   void ExpectShowsDemo(const std::vector<std::string>& command) {
     harness::XServer x;
     harness::Process kiosk(command, prefix_.Env(x.Display()));
-    const auto window = harness::FindWindow(x.Display(), "Brisund", 30s);
+    const auto window = harness::FindKioskWindow(x.Display(), 30s);
     ASSERT_TRUE(window) << "no kiosk window";
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 1024);

@@ -15,6 +15,7 @@
 #include "harness/Process.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
+#include "harness/Windows.h"
 
 namespace tollaven::harness {
 namespace {
@@ -48,7 +49,7 @@ class KdeKioskTest : public KioskOnWayland {
     std::optional<KwinWindow> found;
     WaitUntil([&] {
       for (const KwinWindow& window : KwinWindows(kwin_->Socket())) {
-        if (window.title == "Brisund" && window.active) found = window;
+        if (window.title == harness::kKioskCaption && window.active) found = window;
       }
       return found.has_value();
     });

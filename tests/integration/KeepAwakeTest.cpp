@@ -41,7 +41,7 @@ class KeepAwakeTest : public testing::Test {
   // Returns the kiosk's window once the page has loaded in it.
   std::optional<WindowGeometry> StartKiosk() {
     kiosk_.emplace(folder_.Command({"page"}), folder_.Env(x_.Display()), LogPath());
-    const auto window = FindWindow(x_.Display(), "Brisund", kPatience);
+    const auto window = FindKioskWindow(x_.Display(), kPatience);
     if (!window || !server_.WaitFor("/ready", kPatience)) return std::nullopt;
     return window;
   }

@@ -128,7 +128,7 @@ TEST_P(NothingLeft, NoProcessOfTheKiosksOutlivesIt) {
   const auto kiosk = Start(server_.Url(GetParam().page));
   ASSERT_TRUE(server_.WaitFor("/report?played", kPatience)) << harness::ReadText(Log());
   if (GetParam().status == 0) {
-    ASSERT_TRUE(harness::FindWindow(x_.Display(), "Brisund", kPatience));
+    ASSERT_TRUE(harness::FindKioskWindow(x_.Display(), kPatience));
     Escape();
   }
   EXPECT_EQ(kiosk->Wait(kPatience), GetParam().status) << harness::ReadText(Log());

@@ -69,7 +69,7 @@ class OneKiosk : public ::testing::Test {
 
   // Escape in the kiosk's window once it has the focus.
   void PressEscape(harness::Process& kiosk) const {
-    const auto window = harness::FindWindow(x.Display(), "Brisund", kPatience);
+    const auto window = harness::FindKioskWindow(x.Display(), kPatience);
     ASSERT_TRUE(window);
     ASSERT_TRUE(harness::WaitForFocus(x.Display(), window->id, kPatience));
     harness::Run({"xdotool", "key", "Escape"}, x.Env());
@@ -104,7 +104,7 @@ class OneKiosk : public ::testing::Test {
 TEST_F(OneKiosk, SecondKioskEndsAtOnceAndLeavesTheDisplayAlone) {
   const auto first = Start(1, "1024x768");
   ASSERT_EQ(harness::WaitForSize(x.Display(), 1024, 768).width, 1024);
-  ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", kPatience));
+  ASSERT_TRUE(harness::FindKioskWindow(x.Display(), kPatience));
   const auto before = harness::QueryRandr(x.Display()).timestamp;
 
   const auto started = std::chrono::steady_clock::now();
@@ -157,7 +157,7 @@ TEST_P(FirstKioskEnds, ThenTheNextKioskRecordsTheModeFromBeforeTheFirst) {
     SCOPED_TRACE("round " + std::to_string(round));
     const auto first = Start(1, "1024x768");
     ASSERT_EQ(harness::WaitForSize(x.Display(), 1024, 768).width, 1024);
-    ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", kPatience));
+    ASSERT_TRUE(harness::FindKioskWindow(x.Display(), kPatience));
     switch (GetParam().end) {
       case FirstEnd::Escape:
         PressEscape(*first);
@@ -192,7 +192,7 @@ TEST_F(FirstKioskEnds, KioskGivesUpOnARestoreThatTakesTooLong) {
   SlowDownTheWatcher(8);
   const auto first = Start(1, "1024x768");
   ASSERT_EQ(harness::WaitForSize(x.Display(), 1024, 768).width, 1024);
-  ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", kPatience));
+  ASSERT_TRUE(harness::FindKioskWindow(x.Display(), kPatience));
   first->Signal(SIGKILL);
   ASSERT_TRUE(first->Wait(10s));
 

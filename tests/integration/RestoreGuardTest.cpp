@@ -52,7 +52,7 @@ class GuardedKiosk {
   std::vector<std::string> KioskReports() const { return harness::KioskReports(Log()); }
   // Once the window is shown and has the focus, as a user finds it.
   void WaitForFocusedWindow() const {
-    const auto window = harness::FindWindow(x.Display(), "Brisund", harness::kPatience);
+    const auto window = harness::FindKioskWindow(x.Display(), harness::kPatience);
     ASSERT_TRUE(window) << Log();
     ASSERT_TRUE(harness::WaitForFocus(x.Display(), window->id, harness::kPatience));
   }
@@ -74,7 +74,7 @@ class RestoreGuard : public GuardedKiosk, public ::testing::Test {};
 TEST_P(ProgramDeath, LeavesTheDisplayInTheRecordedMode) {
   harness::Process kiosk = Start({"kiosk", "-resolution", "800x600"});
   ASSERT_EQ(harness::WaitForSize(x.Display(), 800, 600).width, 800);
-  const auto window = harness::FindWindow(x.Display(), "Brisund", harness::kPatience);
+  const auto window = harness::FindKioskWindow(x.Display(), harness::kPatience);
   ASSERT_TRUE(window);
 
   if (GetParam().signal != 0) {
@@ -113,7 +113,7 @@ TEST(RestoreWatcher, LoadsNoToolkit) {
 
 TEST_F(RestoreGuard, StaysOutOfTheWayWhenNoModeIsRequested) {
   harness::Process kiosk = Start({"kiosk"});
-  ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience));
+  ASSERT_TRUE(harness::FindKioskWindow(x.Display(), harness::kPatience));
   EXPECT_FALSE(WatcherRunning()) << "a watcher is started only before a real mode change";
   SetMode("800x600");
   kiosk.Signal(SIGKILL);

@@ -69,7 +69,7 @@ class Session : public ::testing::Test {
 
   // Waits for the kiosk's window and the site's mode.
   void ExpectKioskShown() {
-    ASSERT_TRUE(harness::FindWindow(x_.Display(), "Brisund", harness::kPatience));
+    ASSERT_TRUE(harness::FindKioskWindow(x_.Display(), harness::kPatience));
     EXPECT_EQ(harness::WaitForSize(x_.Display(), 1024, 768).width, 1024);
   }
 
@@ -229,7 +229,7 @@ TEST_F(Session, WaitsForTheDisplayWhileAnotherKioskHasIt) {
   server_.Set("/board", {200, "<html><body>board</body></html>"});
   folder_.WriteSite("kiosk.txt", server_.Url("/board") + "\n800x600\n");
   harness::Process first(folder_.Command({"kiosk", "-resolution", "1024x768"}), folder_.Env(x_.Display()));
-  ASSERT_TRUE(harness::FindWindow(x_.Display(), "Brisund", 30s));
+  ASSERT_TRUE(harness::FindKioskWindow(x_.Display(), 30s));
   ASSERT_EQ(harness::CurrentMode(x_.Display()).width, 1024);
 
   harness::Process session(Command(), Env(), folder_.Path() + "/session.log");
@@ -240,7 +240,7 @@ TEST_F(Session, WaitsForTheDisplayWhileAnotherKioskHasIt) {
   harness::Run({"xdotool", "key", "Escape"}, x_.Env());
   ASSERT_EQ(first.Wait(20s), 0);
   EXPECT_EQ(harness::WaitForSize(x_.Display(), 800, 600).width, 800) << "the session's kiosk never got the display";
-  const auto window = harness::FindWindow(x_.Display(), "Brisund", 30s);
+  const auto window = harness::FindKioskWindow(x_.Display(), 30s);
   ASSERT_TRUE(window);
   ASSERT_TRUE(harness::WaitForFocus(x_.Display(), window->id, 30s));
   harness::Run({"xdotool", "key", "Escape"}, x_.Env());

@@ -98,7 +98,7 @@ TEST_F(StartupTest, WithoutArgumentsShowsUsageUntilDismissedAndLeavesTheDisplayA
   const auto box = harness::FindWindow(x_.Display(), "Tollaven", kPatience);
   ASSERT_TRUE(box.has_value()) << "no usage message box appeared";
   EXPECT_TRUE(box->viewable);
-  EXPECT_FALSE(harness::FindWindow(x_.Display(), "Brisund", 0ms).has_value());
+  EXPECT_FALSE(harness::FindKioskWindow(x_.Display(), 0ms).has_value());
   ASSERT_FALSE(kiosk.Wait(500ms).has_value()) << "the program ended before the message was dismissed";
 
   const std::string id = std::to_string(box->id);
@@ -305,7 +305,7 @@ TEST_P(StartupModeTest, ShowsThePageInTheRequestedModeAndRestoresOnStop) {
   if (!changes) {
     EXPECT_EQ(harness::QueryRandr(x_.Display()).timestamp, before) << "a mode was set";
   }
-  const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
+  const auto window = harness::FindKioskWindow(x_.Display(), kPatience);
   ASSERT_TRUE(window.has_value()) << "no kiosk window";
   EXPECT_TRUE(window->viewable);
 

@@ -33,7 +33,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kTitle = "Brisund";
 constexpr Rgb kPageColour{0, 192, 0};
 
 // Long enough for a menu or dialog the kiosk should not show to come up
@@ -98,7 +97,7 @@ class UnattendedPage : public testing::Test {
   // The kiosk's window once the page has reported `loaded`.
   WindowGeometry Shown(const std::string& loaded) {
     EXPECT_TRUE(server.WaitFor("/report?" + loaded, kPatience)) << Requests() << Log();
-    const auto window = FindWindow(x.Display(), kTitle, kPatience);
+    const auto window = FindKioskWindow(x.Display(), kPatience);
     if (!window) throw std::runtime_error("no kiosk window\n" + Log());
     return *window;
   }
@@ -289,7 +288,7 @@ TEST_F(UnattendedPage, ThePdfViewerSavesNothingAndPrintsWithoutADialog) {
   server.Set("/ticket.pdf", {200, TicketPdf(), "application/pdf"});
   Start("/ticket.pdf", printServer.Env());
   EXPECT_TRUE(server.WaitFor("/ticket.pdf", kPatience)) << Log();
-  const auto window = FindWindow(x.Display(), kTitle, kPatience);
+  const auto window = FindKioskWindow(x.Display(), kPatience);
   ASSERT_TRUE(window) << Log();
   const std::string saveRefused = "tollaven: refused a download on " + server.Url("/ticket.pdf") + ": blob:";
   // The viewer takes its keys once it has drawn and has the focus.
@@ -449,7 +448,7 @@ TEST_F(UnattendedPage, EscapeEndsTheKioskWhileADialogWaitsForAnAnswer) {
   kiosk = std::make_unique<Process>(folder.Command({"site", "-resolution", "1024x768"}), folder.Env(x.Display()),
                                     LogPath());
   ASSERT_TRUE(WaitUntil([&] { return Said("tollaven: alert on "); })) << Log();
-  const auto window = FindWindow(x.Display(), kTitle, kPatience);
+  const auto window = FindKioskWindow(x.Display(), kPatience);
   ASSERT_TRUE(window);
   ASSERT_TRUE(WaitForFocus(x.Display(), window->id, kPatience));
   EXPECT_EQ(CurrentMode(x.Display()).width, 1024);

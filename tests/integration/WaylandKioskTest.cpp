@@ -359,13 +359,13 @@ TEST_F(OnSway, CoversTheOutputFullScreenAndTheCompositorClosingItEndsItRestored)
   EXPECT_EQ(Output().width, 1024);
   // sway's own view of the window: full screen on its output.
   const std::string tree = Swaymsg({"-t", "get_tree"}).out;
-  const std::size_t window = tree.find("\"name\": \"Brisund\"");
+  const std::size_t window = tree.find(std::string("\"name\": \"") + harness::kKioskCaption + "\"");
   ASSERT_NE(window, std::string::npos) << tree;
   const std::size_t mode = tree.find("\"fullscreen_mode\": ", window);
   ASSERT_NE(mode, std::string::npos) << tree;
   EXPECT_EQ(tree.substr(mode + 19, 1), "1") << "not full screen";
 
-  ASSERT_EQ(Swaymsg({"[title=\"Brisund\"] kill"}).status, 0);
+  ASSERT_EQ(Swaymsg({std::string("[title=\"") + harness::kKioskCaption + "\"] kill"}).status, 0);
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
   EXPECT_EQ(Output().width, 1280);
   EXPECT_EQ(Output().height, 1024);
@@ -456,7 +456,7 @@ TEST_P(BackendRule, GdkBackendX11ForcesX11) {
   const OutputMode x11 = CurrentMode(x_.Display());
   EXPECT_EQ(x11.width, forceX11 ? 1024 : 1280);
   EXPECT_EQ(Head().width, forceX11 ? 1280 : 1024);
-  EXPECT_EQ(FindWindow(x_.Display(), "Brisund", forceX11 ? kPatience : 0s).has_value(), forceX11);
+  EXPECT_EQ(FindKioskWindow(x_.Display(), forceX11 ? kPatience : 0s).has_value(), forceX11);
 
   kiosk_->Signal(SIGTERM);
   EXPECT_EQ(kiosk_->Wait(kPatience), 128 + SIGTERM) << Log();

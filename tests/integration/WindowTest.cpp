@@ -35,7 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kTimeout = kPatience;
-constexpr const char* kTitle = "Brisund";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -138,9 +137,9 @@ class WindowTest : public testing::Test {
   // The kiosk's window once it covers the monitor, else nullopt with the
   // test failed.
   std::optional<WindowGeometry> WindowCovering(int width, int height) const {
-    const auto found = FindWindow(x.Display(), kTitle, kTimeout);
+    const auto found = FindKioskWindow(x.Display(), kTimeout);
     if (!found) {
-      ADD_FAILURE() << "no visible window titled " << kTitle << "\n" << Log();
+      ADD_FAILURE() << "no visible window titled " << harness::kKioskCaption << "\n" << Log();
       return std::nullopt;
     }
     WindowGeometry last = *found;

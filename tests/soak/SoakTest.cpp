@@ -93,7 +93,7 @@ TEST_P(ReloadSoak, LevelsOff) {
   server.Set("/reload", {200, GetParam().body});
   folder.WriteSite("reload.txt", server.Url("/reload") + "\n1024x768\n");
   harness::Process kiosk(folder.Command({"reload"}), folder.Env(x.Display()));
-  const auto window = harness::FindWindow(x.Display(), "Brisund", harness::kPatience);
+  const auto window = harness::FindKioskWindow(x.Display(), harness::kPatience);
   ASSERT_TRUE(window);
 
   const auto start = std::chrono::steady_clock::now();
@@ -162,7 +162,7 @@ TEST(Soak, StartEscapeCyclesLeaveNothingBehind) {
   for (int cycle = 0; cycle < cycles; ++cycle) {
     harness::Process kiosk(folder.Command({"cycle"}), folder.Env(x.Display()));
     ASSERT_EQ(harness::WaitForSize(x.Display(), 800, 600).width, 800) << "cycle " << cycle;
-    ASSERT_TRUE(harness::FindWindow(x.Display(), "Brisund", harness::kPatience)) << "cycle " << cycle;
+    ASSERT_TRUE(harness::FindKioskWindow(x.Display(), harness::kPatience)) << "cycle " << cycle;
     ASSERT_TRUE(harness::WaitUntil([&] { return harness::ProcessTree(kiosk.Pid()).size() >= 3; }))
         << "cycle " << cycle << ": the browser's processes did not start";
     const std::vector<pid_t> tree = harness::ProcessTree(kiosk.Pid());

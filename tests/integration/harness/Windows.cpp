@@ -40,6 +40,10 @@ std::optional<WindowGeometry> FindWindow(const std::string& display, const std::
   return std::nullopt;
 }
 
+std::optional<WindowGeometry> FindKioskWindow(const std::string& display, std::chrono::milliseconds timeout) {
+  return FindWindow(display, kKioskCaption, timeout);
+}
+
 std::vector<WindowGeometry> ShownWindows(const std::string& display) {
   Display* connection = XOpenDisplay(display.c_str());
   if (connection == nullptr) throw std::runtime_error("cannot open " + display);

@@ -25,6 +25,12 @@ struct WindowGeometry {
 std::optional<WindowGeometry> FindWindow(const std::string& display, const std::string& title,
                                          std::chrono::milliseconds timeout);
 
+// The caption the kiosk gives its one window: the only place the tests
+// write it.
+inline constexpr const char* kKioskCaption = "Brisund";
+// The kiosk's window, found by its caption as FindWindow finds any.
+std::optional<WindowGeometry> FindKioskWindow(const std::string& display, std::chrono::milliseconds timeout);
+
 // Every top-level window the X server shows (the root's viewable children:
 // application windows, dialogs, menus, tooltips), bottom to top.
 std::vector<WindowGeometry> ShownWindows(const std::string& display);
