@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// Site files: plain text in `sites/` below the program's folder, line 1 the
+// page address, line 2 an optional resolution. Which file a command line
+// names: LaunchTarget; which lines start-up reads: StartupSequence; what a
+// line is (line ends, byte-order marks, encodings): SiteFileLines and
+// SiteFileText; the file system's side: platform/posix/PosixSiteFiles.
+
 #include <memory>
 #include <string>
 
