@@ -19,6 +19,7 @@
 #include "platform/SessionProbe.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
 #include "platform/gtk/shell/GtkMessageBox.h"
+#include "platform/gtk/shell/ScreenScale.h"
 #include "platform/posix/OwnStandardError.h"
 #include "platform/posix/PosixProcessRuntime.h"
 #include "platform/posix/PosixSiteFiles.h"
@@ -79,6 +80,7 @@ int RunApplication(int argc, const char* const* argv) {
                                                       : std::string("cannot open the X display (DISPLAY is not set)"));
     return 1;
   }
+  KeepPageScaleSingle();
   const auto [claim, displayName] = parts.claim();
   // The usage message alone touches no display.
   if (!runtime.CommandLine().empty()) {
