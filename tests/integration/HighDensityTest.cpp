@@ -6,9 +6,8 @@
 
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
+#include "harness/PageReport.h"
 #include "harness/Process.h"
-#include "harness/Text.h"
-#include "harness/Waits.h"
 #include "harness/XServer.h"
 
 namespace tollaven::harness {
@@ -43,25 +42,16 @@ TEST(HighDensity, A4KScreenShowsThePageOnceScaled) {
   HttpServer server;
   KioskFolder folder;
   server.Set("/page", {200, kPage});
-  server.Set("/report", {200, "", "text/plain"});
-  const std::string log = folder.Path() + "/kiosk.log";
-
-  int run = 0;
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string resources = folder.WriteFile("Xresources", std::string("Xft.dpi: ") + c.xftDpi + "\n");
     ASSERT_EQ(harness::Run({"xrdb", "-merge", resources}, x.Env()).status, 0);
-    const std::string tag = "?run=" + std::to_string(++run);
-    folder.WriteSite("page.txt", server.Url("/page" + tag) + "\n");
     Environment env = folder.Env(x.Display());
     for (const char* name : {"GDK_SCALE", "GDK_DPI_SCALE"}) env.emplace_back(name, kUnset);
     env.insert(env.end(), c.scale.begin(), c.scale.end());
-    Process kiosk(folder.Command({"page"}), env, log);
-    const auto report = server.WaitFor("/report" + tag + "&", kPatience);
-    kiosk.Signal(SIGTERM);
-    EXPECT_EQ(kiosk.Wait(kPatience), 128 + SIGTERM) << ReadText(log);
-    ASSERT_TRUE(report) << ReadText(log);
-    EXPECT_EQ(report->substr(report->find('&') + 1), c.seen);
+    const PageReport report = ReportOfOneRun(folder, server, "/page", env);
+    EXPECT_EQ(report.status, 128 + SIGTERM) << report.log;
+    EXPECT_EQ(report.seen, c.seen) << report.log;
   }
 }
 

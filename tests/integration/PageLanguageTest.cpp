@@ -8,9 +8,8 @@
 
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
+#include "harness/PageReport.h"
 #include "harness/Process.h"
-#include "harness/Text.h"
-#include "harness/Waits.h"
 #include "harness/XServer.h"
 
 namespace tollaven::harness {
@@ -68,24 +67,16 @@ TEST(PageLanguage, PagesSeeValidLanguagesInTheRequestAndInTheirScripts) {
   HttpServer server;
   KioskFolder folder;
   server.Set("/page", {200, kPage});
-  server.Set("/report", {200, "", "text/plain"});
-  const std::string log = folder.Path() + "/kiosk.log";
-
-  int run = 0;
   for (const LocaleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string page = "/page?run=" + std::to_string(++run);
-    folder.WriteSite("page.txt", server.Url(page) + "\n");
     Environment env = folder.Env(x.Display());
     for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"}) env.emplace_back(name, kUnset);
     env.insert(env.end(), c.locale.begin(), c.locale.end());
-    Process kiosk(folder.Command({"page"}), env, log);
-    const auto report = server.WaitFor("/report?run=" + std::to_string(run) + "&", kPatience);
-    kiosk.Signal(SIGTERM);
-    EXPECT_EQ(kiosk.Wait(kPatience), 128 + SIGTERM) << ReadText(log);
-    ASSERT_TRUE(report) << ReadText(log);
-    EXPECT_EQ(PercentDecoded(report->substr(report->find('&') + 1)), c.report);
-    EXPECT_EQ(server.HeaderSentWith(page, "Accept-Language"), std::vector<std::string>{c.acceptLanguage});
+    const PageReport report = ReportOfOneRun(folder, server, "/page", env);
+    EXPECT_EQ(report.status, 128 + SIGTERM) << report.log;
+    ASSERT_TRUE(report.seen) << report.log;
+    EXPECT_EQ(PercentDecoded(*report.seen), c.report);
+    EXPECT_EQ(server.HeaderSentWith(report.page, "Accept-Language"), std::vector<std::string>{c.acceptLanguage});
   }
 }
 
