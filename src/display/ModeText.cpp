@@ -4,8 +4,17 @@
 #include <cmath>
 
 namespace tollaven {
+namespace {
 
-std::string ModeName(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
+ScreenMode Whole(const DevMode& record) {
+  return {record.dmPelsWidth, record.dmPelsHeight, record.dmDisplayFrequency, record.dmBitsPerPel};
+}
+
+std::string Named(const ScreenMode& mode) { return ModeName(mode.width, mode.height, mode.hz); }
+
+}  // namespace
+
+std::string ModeName(std::int64_t width, std::int64_t height, std::int64_t hz) {
   std::string name = std::to_string(width) + "x" + std::to_string(height);
   if (hz != 0) name += " at " + std::to_string(hz) + " Hz";
   return name;
@@ -16,22 +25,32 @@ std::string NoSuchModeReason(const DevMode& asked, const DevMode& inForce) {
          ": the display has no mode of that size; " + ModeStays(inForce);
 }
 
-std::string ModeStays(const DevMode& inForce) {
-  if (inForce.dmPelsWidth == 0 || inForce.dmPelsHeight == 0) return "the display mode stays as it is";
-  return "the display mode stays " + ModeName(inForce.dmPelsWidth, inForce.dmPelsHeight, inForce.dmDisplayFrequency);
+std::string RefusedReason(const ScreenMode& asked, const std::string& why, const ScreenMode& inForce) {
+  return "the display refused " + Named(asked) + " (" + why + "); " + ModeStays(inForce);
 }
 
+std::string NoAnswerReason(const ScreenMode& asked, const std::string& why) {
+  return "the display did not answer the change to " + Named(asked) + " (" + why + ")";
+}
+
+std::string ModeStays(const ScreenMode& inForce) {
+  if (inForce.width <= 0 || inForce.height <= 0) return "the display mode stays as it is";
+  return "the display mode stays " + Named(inForce);
+}
+
+std::string ModeStays(const DevMode& inForce) { return ModeStays(Whole(inForce)); }
+
 std::string ModeStays(const DisplayMode& recorded) {
-  DevMode record;
+  ScreenMode mode;
   if (recorded.Width > 0 && recorded.Height > 0) {
-    record.dmPelsWidth = static_cast<std::uint32_t>(recorded.Width);
-    record.dmPelsHeight = static_cast<std::uint32_t>(recorded.Height);
+    mode.width = recorded.Width;
+    mode.height = recorded.Height;
     constexpr float kHighestRate = 1e6F;
     if (std::isfinite(recorded.Frequency) && recorded.Frequency > 0 && recorded.Frequency < kHighestRate) {
-      record.dmDisplayFrequency = static_cast<std::uint32_t>(std::nearbyint(recorded.Frequency));
+      mode.hz = static_cast<std::int64_t>(std::nearbyint(recorded.Frequency));
     }
   }
-  return ModeStays(record);
+  return ModeStays(mode);
 }
 
 }  // namespace tollaven

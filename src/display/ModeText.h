@@ -6,15 +6,17 @@
 
 #include "display/DevMode.h"
 #include "display/DisplayMode.h"
+#include "display/ListedModes.h"
 
 namespace tollaven {
 
 // A mode as the kiosk's lines name it: "1280x1024 at 60 Hz", or "1280x1024"
 // when the display gives no rate.
-std::string ModeName(std::uint32_t width, std::uint32_t height, std::uint32_t hz);
+std::string ModeName(std::int64_t width, std::int64_t height, std::int64_t hz);
 
 // "the display mode stays 1280x1024 at 60 Hz", or "... stays as it is" when
 // the mode in force is not known (a zero size).
+std::string ModeStays(const ScreenMode& inForce);
 std::string ModeStays(const DevMode& inForce);
 // The same for a mode as recorded, its rate rounded.
 std::string ModeStays(const DisplayMode& recorded);
@@ -25,5 +27,15 @@ std::string ModeStays(const DisplayMode& recorded);
 // 1280x1024 at 60 Hz". Only the size is named: a size the display has is
 // taken at its nearest rate.
 std::string NoSuchModeReason(const DevMode& asked, const DevMode& inForce);
+
+// The one line every display backend writes when the display refuses a mode
+// it offers, with the server's reason: "the display refused 1024x768 at
+// 75 Hz (KWin answered failed); the display mode stays 1280x1024 at 60 Hz".
+std::string RefusedReason(const ScreenMode& asked, const std::string& why, const ScreenMode& inForce);
+
+// ... and when it gives no answer to the change within the driver's bound:
+// "the display did not answer the change to 1024x768 at 75 Hz (no answer
+// from KWin within 5 s)".
+std::string NoAnswerReason(const ScreenMode& asked, const std::string& why);
 
 }  // namespace tollaven

@@ -21,6 +21,8 @@
 
 #include "display/ChangeHooks.h"
 #include "display/DisplaySettings.h"
+#include "display/ModeSwitchEngine.h"
+#include "platform/posix/OwnStandardError.h"
 
 namespace tollaven {
 
@@ -52,7 +54,7 @@ struct Backend {
   int priority = 0;
   // Taken on its window system when no backend's sign shows there.
   bool fallback = false;
-  // The primary display's modes, with the hooks the adapter calls while it
+  // The primary display's modes, with the hooks the engine calls while it
   // changes them (the watcher gives none).
   std::unique_ptr<DisplaySettings> (*displayModes)(ChangeHooks hooks) = nullptr;
   // Where the primary monitor's top left corner is in the layout, for a
@@ -61,12 +63,11 @@ struct Backend {
   KeepAwakeBy keepAwake = KeepAwakeBy::ScreenSaverSuspended;
 };
 
-// A row's display modes: a `Settings` adapter given the hooks.
-template <typename Settings>
+// A row's display modes: the one engine over the backend's `Driver`, given
+// the hooks; what it says is the program's own line.
+template <typename Driver>
 std::unique_ptr<DisplaySettings> DisplayModesOf(ChangeHooks hooks) {
-  auto settings = std::make_unique<Settings>();
-  settings->SetHooks(std::move(hooks));
-  return settings;
+  return std::make_unique<ModeSwitchEngine>(std::make_unique<Driver>(), std::move(hooks), WriteOwnLine);
 }
 
 // Registers a row for as long as the program runs: a backend's folder

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Values for the Wayland mode rules' tables: a mode as a compositor lists it,
-// a head, and the record the program asks for.
+// Values for the Wayland heads' tables: a mode as a compositor lists it, and
+// a head.
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "display/DevMode.h"
 #include "platform/wayland/HeadModes.h"
 
 namespace tollaven::values {
@@ -21,14 +19,12 @@ inline HeadState Head(const char* name, std::vector<HeadMode> modes) {
   head.name = name;
   head.enabled = true;
   head.modes = std::move(modes);
-  head.current = 0;
-  head.inForce = head.modes.at(0);
+  if (!head.modes.empty()) {
+    head.current = 0;
+    head.inForce = head.modes.front();
+  }
   head.position = std::pair{0, 0};
   return head;
-}
-
-inline DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) {
-  return ModeRecord(width, height, hz);
 }
 
 }  // namespace tollaven::values

@@ -11,11 +11,8 @@
 namespace tollaven {
 namespace {
 
-using Kind = ModeChoice::Kind;
-
 using values::Head;
 using values::Mode;
-using values::Request;
 
 // A monitor's head: its modes as a real one lists them, 1920x1080@60 in force.
 HeadState Monitor() {
@@ -28,55 +25,6 @@ HeadState Monitor() {
 
 // A headless or nested output: wlroots' one stand-in mode for its size.
 HeadState Headless() { return Head("HEADLESS-1", {Mode(1280, 1024, 60000)}); }
-
-struct ChoiceCase {
-  const char* name;
-  HeadState head;
-  DevMode request;
-  Kind kind;
-  std::size_t mode;  // Listed
-  HeadMode custom;   // Custom
-};
-
-TEST(HeadModes, ChoosesAListedModeByRoundedRefreshElseTheNearestAndNeverAnUnlistedOne) {
-  HeadState onSecond = Monitor();
-  onSecond.current = 1;  // 59.94 Hz in force, which also rounds to 60
-  onSecond.inForce = onSecond.modes[1];
-  const ChoiceCase cases[] = {
-      {"size and rounded rate", Monitor(), Request(1280, 1024, 60), Kind::Listed, 4, {}},
-      {"another rate of that size", Monitor(), Request(1280, 1024, 75), Kind::Listed, 3, {}},
-      {"nearest rate of that size", Monitor(), Request(1024, 768, 67), Kind::Listed, 6, {}},
-      {"no rate asked: the nearest to 0", Monitor(), Request(1920, 1080, 0), Kind::Listed, 2, {}},
-      {"the first of two that round alike", Monitor(), Request(1920, 1080, 60), Kind::Keep, 0, {}},
-      {"the mode in force wins a tie", onSecond, Request(1920, 1080, 60), Kind::Keep, 0, {}},
-      {"the mode in force, nearest", Monitor(), Request(1920, 1080, 58), Kind::Listed, 1, {}},
-      {"a size the monitor lacks", Monitor(), Request(1234, 567, 60), Kind::Absent, 0, {}},
-      {"no size", Monitor(), Request(0, 0, 0), Kind::Absent, 0, {}},
-      {"headless: a custom mode", Headless(), Request(1024, 768, 75), Kind::Custom, 0, Mode(1024, 768, 75000)},
-      {"headless: no rate, the compositor's", Headless(), Request(800, 600, 0), Kind::Custom, 0, Mode(800, 600, 0)},
-      {"headless: the size in force", Headless(), Request(1280, 1024, 60), Kind::Keep, 0, {}},
-      {"headless: the size in force, no rate", Headless(), Request(1280, 1024, 0), Kind::Keep, 0, {}},
-      {"headless: the size in force, another rate", Headless(), Request(1280, 1024, 50), Kind::Custom, 0,
-       Mode(1280, 1024, 50000)},
-      {"headless: no size", Headless(), Request(0, 768, 60), Kind::Absent, 0, {}},
-      {"headless: too large", Headless(), Request(16385, 768, 60), Kind::Absent, 0, {}},
-      {"headless: the largest", Headless(), Request(16384, 16384, 60), Kind::Custom, 0, Mode(16384, 16384, 60000)},
-      {"headless: a rate beyond mHz", Headless(), Request(1024, 768, 2147484), Kind::Absent, 0, {}},
-  };
-  for (const ChoiceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ModeChoice choice = ChooseMode(c.head, c.request);
-    ASSERT_EQ(choice.kind, c.kind);
-    if (c.kind == Kind::Listed) {
-      EXPECT_EQ(choice.mode, c.mode);
-    }
-    if (c.kind == Kind::Custom) {
-      EXPECT_EQ(choice.custom.width, c.custom.width);
-      EXPECT_EQ(choice.custom.height, c.custom.height);
-      EXPECT_EQ(choice.custom.refreshMhz, c.custom.refreshMhz);
-    }
-  }
-}
 
 TEST(HeadModes, OnlyTheStandInModeOfAnOutputWithoutModesCountsAsNoFixedModes) {
   HeadState single = Headless();
@@ -120,14 +68,29 @@ TEST(HeadModes, ThePrimaryHeadIsTheEnabledOneAtTheOriginElseTheFirstEnabled) {
   }
 }
 
-TEST(HeadModes, RecordsRoundTheRefreshAndCarry32BitsPerPixel) {
-  const DevMode record = RecordOf(Mode(1920, 1080, 59940));
-  EXPECT_EQ(record.dmPelsWidth, 1920U);
-  EXPECT_EQ(record.dmPelsHeight, 1080U);
-  EXPECT_EQ(record.dmDisplayFrequency, 60U);
-  EXPECT_EQ(record.dmBitsPerPel, 32);
-  EXPECT_EQ(RecordOf(Mode(800, 600, 0)).dmDisplayFrequency, 0U);
-  EXPECT_EQ(RecordOf(Mode(800, 600, 74500)).dmDisplayFrequency, 74U) << "74.5 rounds half to even";
+// What the engine reads of a head: its list and the mode in force, and
+// whether it takes any size (only where the compositor takes custom modes).
+TEST(HeadModes, AHeadIsReadWithItsModesAndTakesAnySizeOnlyWithoutFixedModes) {
+  const PrimaryDisplay monitor = AsPrimary(Monitor(), true);
+  EXPECT_EQ(monitor.name, "HDMI-A-1");
+  ASSERT_EQ(monitor.modes.size(), 7U);
+  EXPECT_DOUBLE_EQ(monitor.modes[1].hz, 59.94);
+  EXPECT_EQ(monitor.current, 0U);
+  EXPECT_EQ(monitor.inForce.width, 1920);
+  EXPECT_FALSE(monitor.anySize);
+
+  EXPECT_TRUE(AsPrimary(Headless(), true).anySize);
+  EXPECT_FALSE(AsPrimary(Headless(), false).anySize) << "KWin takes no custom modes";
+
+  // sway's headless head, known through its wl_output: no list, a mode in force.
+  HeadState viaOutput = Head("HEADLESS-1", {});
+  viaOutput.current.reset();
+  viaOutput.inForce = Mode(1024, 768, 59500);
+  const PrimaryDisplay shown = AsPrimary(viaOutput, true);
+  EXPECT_TRUE(shown.anySize);
+  EXPECT_EQ(shown.current, std::nullopt);
+  EXPECT_EQ(shown.inForce.width, 1024);
+  EXPECT_DOUBLE_EQ(shown.inForce.hz, 59.5);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +14,6 @@ namespace {
 
 using values::Head;
 using values::Mode;
-using values::Request;
 
 // A 4K television as KWin lists its modes, 3840x2160 at 60 Hz in force.
 HeadState Television() {
@@ -30,68 +27,6 @@ HeadState Television() {
                Mode(1024, 768, 70069),        Mode(1024, 768, 60004),  Mode(800, 600, 75000),   Mode(800, 600, 72188),
                Mode(800, 600, 60317),         Mode(800, 600, 56250),   Mode(720, 576, 50000),   Mode(720, 480, 59940),
                Mode(640, 480, 75000),         Mode(640, 480, 72809),   Mode(640, 480, 59940)});
-}
-
-// Where in the television's list a mode of this size and refresh is.
-std::size_t IndexOf(int width, int height, int mhz) {
-  const HeadState output = Television();
-  for (std::size_t i = 0; i < output.modes.size(); ++i) {
-    const HeadMode& mode = output.modes[i];
-    if (mode.width == width && mode.height == height && mode.refreshMhz == mhz) return i;
-  }
-  ADD_FAILURE() << "no such mode " << width << "x" << height << "@" << mhz;
-  return 0;
-}
-
-TEST(KdeOutputRules, ChoosesOneOfTheOutputsOwnModesByRoundedRefreshElseTheNearest) {
-  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
-  struct Case {
-    const char* name;
-    DevMode request;
-    std::optional<std::size_t> mode;  // nullopt: nothing is sent
-    ModeChoice::Kind kind = ModeChoice::Kind::Listed;
-  };
-  constexpr auto kKeep = ModeChoice::Kind::Keep;      // the mode in force
-  constexpr auto kAbsent = ModeChoice::Kind::Absent;  // no mode the output has
-  const std::vector<Case> cases = {
-      {"size and rate", Request(1920, 1080, 50), IndexOf(1920, 1080, 50000)},
-      {"of two that round alike, the first listed", Request(1920, 1080, 60), IndexOf(1920, 1080, 60000)},
-      {"of 24 and 23.976, the first listed", Request(1920, 1080, 24), IndexOf(1920, 1080, 24000)},
-      {"nearest rate: 59.94 for 59", Request(1920, 1080, 59), IndexOf(1920, 1080, 59940)},
-      {"nearest rate: 23.976 for 23", Request(1920, 1080, 23), IndexOf(1920, 1080, 23976)},
-      {"a rate rounded: 60.020 is 60", Request(1280, 1024, 60), IndexOf(1280, 1024, 60020)},
-      {"no rate asked: the nearest to 0", Request(1280, 1024, 0), IndexOf(1280, 1024, 60020)},
-      {"nearest rate above them all", Request(800, 600, 100), IndexOf(800, 600, 75000)},
-      {"72.188 is 72", Request(800, 600, 72), IndexOf(800, 600, 72188)},
-      {"59.94 is 60 where no 60 is listed", Request(640, 480, 60), IndexOf(640, 480, 59940)},
-      {"another rate of the size in force", Request(3840, 2160, 30), IndexOf(3840, 2160, 30000)},
-      {"the mode in force", Request(3840, 2160, 60), std::nullopt, kKeep},
-      {"the size in force, nearest is the mode in force", Request(3840, 2160, 61), std::nullopt, kKeep},
-      {"a size the output lacks", Request(1234, 567, 60), std::nullopt, kAbsent},
-      {"a listed size turned on its side", Request(1080, 1920, 60), std::nullopt, kAbsent},
-      {"no size", Request(0, 0, 0), std::nullopt, kAbsent},
-      {"the largest numbers", Request(kMax, kMax, kMax), std::nullopt, kAbsent},
-      {"a listed size at the largest rate", Request(1024, 768, kMax), IndexOf(1024, 768, 75029)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ModeChoice choice = ChooseListedMode(Television(), c.request);
-    ASSERT_EQ(choice.kind, c.kind);
-    if (c.mode) {
-      EXPECT_EQ(choice.mode, *c.mode);
-    }
-  }
-}
-
-TEST(KdeOutputRules, AnOutputOfOneModeKeepsItOrHasNoOther) {
-  // KWin's virtual and nested outputs list exactly the mode in force.
-  const HeadState virtualOutput = Head("Virtual-0", {Mode(1280, 1024, 60000)});
-  for (const DevMode& request : {Request(1280, 1024, 60), Request(1280, 1024, 75), Request(1280, 1024, 0)}) {
-    EXPECT_EQ(ChooseListedMode(virtualOutput, request).kind, ModeChoice::Kind::Keep);
-  }
-  for (const DevMode& request : {Request(1024, 768, 60), Request(0, 0, 0)}) {
-    EXPECT_EQ(ChooseListedMode(virtualOutput, request).kind, ModeChoice::Kind::Absent);
-  }
 }
 
 TEST(KdeOutputRules, ThePrimaryIsTheFirstEnabledOutputInKWinsOrder) {

@@ -2,12 +2,12 @@
 // The GNOME backend (Mutter on Wayland): Mutter's DisplayConfig on the
 // session bus.
 #include "platform/Backend.h"
-#include "platform/gnome/MutterDisplaySettings.h"
+#include "platform/gnome/MutterDriver.h"
 
 namespace tollaven {
 namespace {
 
-std::optional<std::pair<int, int>> MutterPrimaryAt() { return MutterDisplaySettings::PrimaryAt(); }
+std::optional<std::pair<int, int>> MutterPrimaryAt() { return MutterDriver::PrimaryAt(); }
 
 const Backend kGnome{
     .name = "gnome",
@@ -16,7 +16,7 @@ const Backend kGnome{
     .sign = {BackendSign::Where::SessionBus, "org.gnome.Mutter.DisplayConfig"},
     // Tried last: its sign costs a round trip to the bus.
     .priority = 10,
-    .displayModes = DisplayModesOf<MutterDisplaySettings>,
+    .displayModes = DisplayModesOf<MutterDriver>,
     // GDK cannot tell the primary monitor on Wayland; Mutter can.
     .primaryAt = MutterPrimaryAt,
     // Mutter has no idle-inhibit.

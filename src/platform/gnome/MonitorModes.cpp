@@ -15,11 +15,6 @@ namespace {
 // exactly one of the list's.
 constexpr double kSameScale = 1e-3;
 
-std::uint32_t RoundedHz(double refresh) {
-  if (!(refresh > 0.0) || refresh > 1e6) return 0U;
-  return static_cast<std::uint32_t>(std::nearbyint(refresh));
-}
-
 const Monitor* Find(const MonitorsState& state, const std::string& connector) {
   const auto found = std::find_if(state.monitors.begin(), state.monitors.end(),
                                   [&connector](const Monitor& monitor) { return monitor.connector == connector; });
@@ -38,6 +33,8 @@ std::pair<std::int32_t, std::int32_t> Extent(const MonitorsState& state, const M
   }
   return {static_cast<std::int32_t>(std::lround(width)), static_cast<std::int32_t>(std::lround(height))};
 }
+
+OutputMode Plain(const MonitorMode& mode) { return {mode.width, mode.height, mode.refresh}; }
 
 MonitorAssignment Assignment(const Monitor& monitor, const MonitorMode& mode) {
   return {monitor.connector, mode.id, monitor.underscanning};
@@ -65,20 +62,6 @@ const MonitorMode* CurrentMode(const Monitor& monitor) {
   return found != monitor.modes.end() ? &*found : nullptr;
 }
 
-MonitorChoice ChooseMode(const Monitor& monitor, const DevMode& request) {
-  if (request.dmPelsWidth == 0 || request.dmPelsHeight == 0) return {};
-  std::vector<ListedMode> listed;
-  listed.reserve(monitor.modes.size());
-  for (const MonitorMode& mode : monitor.modes) {
-    listed.push_back({mode.width, mode.height, mode.refresh, RoundedHz(mode.refresh), mode.current});
-  }
-  const std::optional<std::size_t> chosen = ChooseListed(listed, request);
-  if (!chosen) return {MonitorChoice::Kind::Lacking, 0};
-  // A needless modeset blanks real monitors for a second or more.
-  if (monitor.modes[*chosen].current) return {MonitorChoice::Kind::InForce, *chosen};
-  return {MonitorChoice::Kind::Listed, *chosen};
-}
-
 double ScaleFor(const MonitorMode& mode, double scale) {
   const auto supported = [&mode](double wanted) -> std::optional<double> {
     for (const double each : mode.scales) {
@@ -93,33 +76,33 @@ double ScaleFor(const MonitorMode& mode, double scale) {
                            [scale](double a, double b) { return std::abs(a - scale) < std::abs(b - scale); });
 }
 
-ModeSwitch PlanSwitch(const MonitorsState& state, const DevMode& request) {
+LayoutPlan PlanSwitch(const MonitorsState& state, std::size_t modeNumber) {
   const auto primary = PrimaryLogicalMonitor(state);
-  if (!primary || request.dmPelsWidth == 0 || request.dmPelsHeight == 0) return {};
+  const Monitor* first = PrimaryMonitor(state);
+  if (!primary || first == nullptr || modeNumber >= first->modes.size()) return {};
   const LogicalMonitor& old = state.logicalMonitors[*primary];
+  const MonitorMode& taken = first->modes[modeNumber];
+  const ScreenMode size{taken.width, taken.height, RoundedHz(taken.refresh), 0};
 
   // The primary's monitors (several when mirrored) all take the size.
   LogicalMonitorConfig primaryConfig{old.x, old.y, old.scale, old.transform, true, {}};
-  const MonitorMode* oldMode = nullptr;
-  const MonitorMode* newMode = nullptr;
-  bool changes = false;
+  const MonitorMode* oldMode = CurrentMode(*first);
+  const MonitorMode* newMode = &taken;
   for (const std::string& connector : old.connectors) {
     const Monitor* monitor = Find(state, connector);
     if (monitor == nullptr) continue;
-    const MonitorChoice choice = ChooseMode(*monitor, request);
-    if (choice.kind == MonitorChoice::Kind::Lacking || choice.kind == MonitorChoice::Kind::Invalid) {
-      return {choice.kind == MonitorChoice::Kind::Lacking ? ModeSwitch::Kind::Lacking : ModeSwitch::Kind::Invalid, {}};
+    std::optional<std::size_t> chosen = modeNumber;
+    if (monitor != first) {
+      const MonitorMode* current = CurrentMode(*monitor);
+      std::vector<OutputMode> listed;
+      for (const MonitorMode& each : monitor->modes) listed.push_back(Plain(each));
+      chosen = ChooseListed(
+          listed, current != nullptr ? std::optional<std::size_t>(current - monitor->modes.data()) : std::nullopt,
+          size);
     }
-    changes = changes || choice.kind == MonitorChoice::Kind::Listed;
-    const MonitorMode& mode = monitor->modes[choice.mode];
-    if (newMode == nullptr) {
-      newMode = &mode;
-      oldMode = CurrentMode(*monitor);
-    }
-    primaryConfig.monitors.push_back(Assignment(*monitor, mode));
+    if (!chosen) return {LayoutPlan::Kind::Lacking, {}};
+    primaryConfig.monitors.push_back(Assignment(*monitor, monitor->modes[*chosen]));
   }
-  if (newMode == nullptr) return {};
-  if (!changes) return {ModeSwitch::Kind::InForce, {}};
   primaryConfig.scale = ScaleFor(*newMode, old.scale);
 
   // How far the primary's far edges move.
@@ -133,7 +116,7 @@ ModeSwitch PlanSwitch(const MonitorsState& state, const DevMode& request) {
     grownHeight = newExtent.second - oldExtent.second;
   }
 
-  ModeSwitch plan{ModeSwitch::Kind::Apply, {}};
+  LayoutPlan plan{LayoutPlan::Kind::Apply, {}};
   for (std::size_t i = 0; i < state.logicalMonitors.size(); ++i) {
     if (i == *primary) {
       plan.layout.push_back(primaryConfig);
@@ -160,9 +143,17 @@ ModeSwitch PlanSwitch(const MonitorsState& state, const DevMode& request) {
   return plan;
 }
 
-DevMode RecordOf(const MonitorMode& mode) {
-  return ModeRecord(static_cast<std::uint32_t>(std::max(mode.width, 0)),
-                    static_cast<std::uint32_t>(std::max(mode.height, 0)), RoundedHz(mode.refresh));
+PrimaryDisplay AsPrimary(const Monitor& monitor) {
+  PrimaryDisplay primary;
+  primary.name = monitor.connector;
+  for (std::size_t i = 0; i < monitor.modes.size(); ++i) {
+    primary.modes.push_back(Plain(monitor.modes[i]));
+    if (monitor.modes[i].current) {
+      primary.current = i;
+      primary.inForce = primary.modes.back();
+    }
+  }
+  return primary;
 }
 
 }  // namespace tollaven

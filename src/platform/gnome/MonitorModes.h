@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The rules of display-mode control on Mutter's monitors, as plain values:
-// which monitor is the primary display, which of its modes a request names,
-// and the whole layout to send back with it. No GLib header: the adapter
+// Mutter's monitors as plain values: which monitor is the primary display,
+// and the whole layout to send back with a switch. No GLib header: the adapter
 // fills these from DisplayConfig's GetCurrentState, the unit tests by hand.
 
 #include <cstddef>
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/DevMode.h"
+#include "display/DisplayDriver.h"
 
 namespace tollaven {
 
@@ -58,16 +57,6 @@ std::optional<std::size_t> PrimaryLogicalMonitor(const MonitorsState& state);
 const Monitor* PrimaryMonitor(const MonitorsState& state);
 const MonitorMode* CurrentMode(const Monitor& monitor);
 
-// What a request (size, refresh in whole hertz) names on one monitor: its
-// mode of exactly that size whose rounded refresh matches (the mode in force
-// first), else the nearest refresh of that size.
-struct MonitorChoice {
-  enum class Kind { Listed, InForce, Lacking, Invalid };
-  Kind kind = Kind::Invalid;
-  std::size_t mode = 0;  // Listed and InForce: index into the monitor's modes
-};
-MonitorChoice ChooseMode(const Monitor& monitor, const DevMode& request);
-
 // The scale to send with `mode`: `scale` when the mode supports it, else the
 // mode's preferred scale, else the supported one nearest `scale`.
 double ScaleFor(const MonitorMode& mode, double scale);
@@ -87,26 +76,26 @@ struct LogicalMonitorConfig {
   std::vector<MonitorAssignment> monitors;
 };
 
-// What to do about a request: Apply sends `layout`, the whole configuration
-// (a logical monitor left out would be switched off); every other kind
-// changes nothing. InForce: the primary shows that mode already; Lacking:
-// no mode of that size; Invalid: no size asked for (a restore of nothing
-// recorded), or no primary monitor.
-struct ModeSwitch {
-  enum class Kind { Apply, InForce, Lacking, Invalid };
+// What to do about a switch: Apply sends `layout`, the whole configuration
+// (a logical monitor left out would be switched off); Lacking: a monitor
+// mirroring the primary has no mode of the new size; Invalid: no primary
+// monitor, or no such mode of it. Only Apply changes anything.
+struct LayoutPlan {
+  enum class Kind { Apply, Lacking, Invalid };
   Kind kind = Kind::Invalid;
   std::vector<LogicalMonitorConfig> layout;
 };
 
-// Every monitor of the primary logical monitor takes its mode of the
-// requested size; every other monitor keeps its mode, transform and scale,
-// and keeps its place, except that the logical monitors beyond the primary's
-// right (or bottom) edge move by the change of its width (or height), so the
-// layout stays joined as Mutter requires. Each scale is one its mode supports.
-ModeSwitch PlanSwitch(const MonitorsState& state, const DevMode& request);
+// The primary monitor takes its mode number `modeNumber`, and every other monitor
+// of the primary logical monitor (mirrored) its mode of that size by the
+// rule of every backend (ChooseListed); every other monitor keeps its mode,
+// transform and scale, and keeps its place, except that the logical
+// monitors beyond the primary's right (or bottom) edge move by the change of
+// its width (or height), so the layout stays joined as Mutter requires. Each
+// scale is one its mode supports.
+LayoutPlan PlanSwitch(const MonitorsState& state, std::size_t modeNumber);
 
-// The record the program sees for a mode: size, rounded refresh, 32 bits
-// per pixel (Wayland has no depth to choose).
-DevMode RecordOf(const MonitorMode& mode);
+// `monitor` as the mode-switch engine reads a primary output.
+PrimaryDisplay AsPrimary(const Monitor& monitor);
 
 }  // namespace tollaven

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The KDE Plasma backend (KWin): KDE's output devices and management.
 #include "platform/Backend.h"
-#include "platform/kde/KdeOutputDisplaySettings.h"
+#include "platform/kde/KdeOutputDriver.h"
 
 namespace tollaven {
 namespace {
@@ -11,7 +11,7 @@ const Backend kKde{
     .windowSystem = WindowSystem::Wayland,
     .sign = {BackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
     .priority = 20,
-    .displayModes = DisplayModesOf<KdeOutputDisplaySettings>,
+    .displayModes = DisplayModesOf<KdeOutputDriver>,
     .primaryAt = nullptr,
     // KWin offers idle-inhibit, as wlroots compositors do.
     .keepAwake = KeepAwakeBy::IdleInhibitor,

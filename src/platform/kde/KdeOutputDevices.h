@@ -6,7 +6,7 @@
 // the mode in force, enabled state and place; kde_output_order_v1's ranking;
 // and one kind of configuration through kde_output_management_v2, which sets
 // one output's mode and nothing else. The rules of what to set live in
-// KdeOutputDisplaySettings.
+// KdeOutputDriver.
 //
 // Implemented: devices and modes appearing and going while it runs; every
 // wait bounded (2 s for a query, 5 s for a configuration's answer).

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The rules of display-mode control on Wayland heads, as plain values: which
-// head is the primary display, whether it has fixed modes, and what to ask
-// the compositor for. No Wayland header: the adapter fills these from the
-// output-management events, the unit tests by hand.
+// Wayland heads (outputs) as plain values, for the wlroots and KDE drivers:
+// which head is the primary display, whether it has fixed modes, and the
+// primary as the mode-switch engine reads it. No Wayland header: the drivers
+// fill these from the output protocols' events, the unit tests by hand.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/DevMode.h"
+#include "display/DisplayDriver.h"
 
 namespace tollaven {
 
@@ -44,32 +44,10 @@ std::optional<std::size_t> PrimaryHead(const std::vector<HeadState>& heads);
 // monitor (physical size, a preferred mode, or several modes) only its own.
 bool HasFixedModes(const HeadState& head);
 
-// Custom sizes beyond this, a side, change nothing: no output takes them, and
-// a headless compositor would try to allocate the buffers.
-inline constexpr std::int32_t kLargestCustomSide = 16384;
+OutputMode Plain(const HeadMode& mode);
 
-struct ModeChoice {
-  // Keep: the mode in force; Absent: no mode the head has or can take.
-  enum class Kind { Keep, Absent, Listed, Custom };
-  Kind kind = Kind::Keep;
-  std::size_t mode = 0;  // Listed: index into the head's modes
-  HeadMode custom;       // Custom: size and refresh to ask for
-};
-
-// What `request` (size, refresh in whole hertz) asks of `head`. Listed: the
-// head's mode of exactly that size whose rounded refresh matches (the mode in
-// force first), else the nearest refresh of that size. Custom, for a head
-// without fixed modes: that size at that refresh (0: the compositor's
-// choice). Keep: it names the mode in force. Absent: the size is not the
-// head's, or the request cannot be made.
-ModeChoice ChooseMode(const HeadState& head, const DevMode& request);
-
-// The rule for a head that takes only its own modes (a monitor, every output
-// of a compositor without custom modes): Listed or Keep, as above.
-ModeChoice ChooseListedMode(const HeadState& head, const DevMode& request);
-
-// The record the program sees for a mode: size, rounded refresh, 32 bits
-// per pixel (Wayland has no depth to choose).
-DevMode RecordOf(const HeadMode& mode);
+// `head` as the engine reads a primary output: a head without fixed modes
+// takes any size when `customModes` (the compositor offers custom modes).
+PrimaryDisplay AsPrimary(const HeadState& head, bool customModes);
 
 }  // namespace tollaven

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The wlroots backend (sway, labwc, phoc): wlr-output-management. Also every
-// Wayland compositor that shows no other backend's sign: there the adapter
+// Wayland compositor that shows no other backend's sign: there the driver
 // finds no output manager, leaves the display alone and says so.
 #include "platform/Backend.h"
-#include "platform/wayland/WlrOutputDisplaySettings.h"
+#include "platform/wayland/WlrOutputDriver.h"
 
 namespace tollaven {
 namespace {
@@ -16,7 +16,7 @@ const Backend kWlroots{
     // the one most compositors speak.
     .priority = 30,
     .fallback = true,
-    .displayModes = DisplayModesOf<WlrOutputDisplaySettings>,
+    .displayModes = DisplayModesOf<WlrOutputDriver>,
     .primaryAt = nullptr,
     .keepAwake = KeepAwakeBy::IdleInhibitor,
 };

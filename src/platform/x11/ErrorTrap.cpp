@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/x11/ErrorTrap.h"
 
+#include <array>
+
 namespace tollaven {
 namespace {
 
@@ -10,11 +12,13 @@ struct TrapState {
   Display* display = nullptr;
   XErrorHandler previous = nullptr;
   bool caught = false;
+  unsigned char firstCode = 0;
 };
 constinit TrapState trapState;
 
 int TrapError(Display* display, XErrorEvent* event) {
   if (display == trapState.display) {
+    if (!trapState.caught) trapState.firstCode = event->error_code;
     trapState.caught = true;
     return 0;
   }
@@ -24,7 +28,7 @@ int TrapError(Display* display, XErrorEvent* event) {
 }  // namespace
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
-  trapState = TrapState{display, nullptr, false};
+  trapState = TrapState{display, nullptr, false, 0};
   trapState.previous = XSetErrorHandler(&TrapError);
 }
 
@@ -37,6 +41,13 @@ ErrorTrap::~ErrorTrap() {
 bool ErrorTrap::Caught() const {
   XSync(display_, False);
   return trapState.caught;
+}
+
+std::string ErrorTrap::FirstError() const {
+  if (!Caught()) return {};
+  std::array<char, 128> text{};
+  XGetErrorText(display_, trapState.firstCode, text.data(), static_cast<int>(text.size()));
+  return text.data();
 }
 
 }  // namespace tollaven

@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 namespace tollaven {
 
 // Records the X errors of one connection for its lifetime, so that no error
@@ -19,6 +21,9 @@ class ErrorTrap {
 
   // Whether any request made so far under the trap failed.
   bool Caught() const;
+  // The first error caught, as Xlib names it ("BadMatch (invalid parameter
+  // attributes)"); empty when none was.
+  std::string FirstError() const;
 
  private:
   Display* display_;

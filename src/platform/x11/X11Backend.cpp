@@ -2,7 +2,7 @@
 // The X11 backend: every session that is not Wayland's, XRandR on the
 // primary output.
 #include "platform/Backend.h"
-#include "platform/x11/XRandrDisplaySettings.h"
+#include "platform/x11/XRandrDriver.h"
 
 namespace tollaven {
 namespace {
@@ -12,7 +12,7 @@ const Backend kX11{
     .windowSystem = WindowSystem::X11,
     .sign = {},
     .fallback = true,
-    .displayModes = DisplayModesOf<XRandrDisplaySettings>,
+    .displayModes = DisplayModesOf<XRandrDriver>,
     // GDK knows the primary output on X11.
     .primaryAt = nullptr,
     .keepAwake = KeepAwakeBy::ScreenSaverSuspended,

@@ -3,6 +3,7 @@
 
 #include <gio/gio.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tollaven::harness {
@@ -74,6 +75,8 @@ std::vector<MonitorReading> ReadMonitors(const std::string& busAddress) {
     GVariant* properties = nullptr;
     while (g_variant_iter_next(modes, "(&siidd@ad@a{sv})", &id, &width, &height, &refresh, nullptr, nullptr,
                                &properties)) {
+      reading.listed.push_back(std::to_string(width) + "x" + std::to_string(height) + "@" +
+                               std::to_string(std::lround(refresh)));
       gboolean current = FALSE;
       if (g_variant_lookup(properties, "is-current", "b", &current) && current) {
         reading.modeId = id;

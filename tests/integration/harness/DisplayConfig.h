@@ -15,8 +15,9 @@ struct MonitorReading {
   std::string modeId;    // the mode in force
   int width = 0;
   int height = 0;
-  double refresh = 0.0;  // Hz
-  int x = 0;             // of its logical monitor
+  double refresh = 0.0;             // Hz
+  std::vector<std::string> listed;  // every mode it lists, "1024x768@60" (the rate rounded), in Mutter's order
+  int x = 0;                        // of its logical monitor
   int y = 0;
   double scale = 1.0;
   unsigned transform = 0;

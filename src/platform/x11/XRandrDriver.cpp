@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/x11/XRandrDisplaySettings.h"
+#include "platform/x11/XRandrDriver.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "display/ListedModes.h"
 #include "platform/x11/ErrorTrap.h"
 #include "platform/x11/ServerGrab.h"
 
@@ -26,16 +25,9 @@ struct XFreer {
   }
 };
 
-using ResourcesPtr = std::unique_ptr<XRRScreenResources, XFreer<XRRFreeScreenResources>>;
 using OutputInfoPtr = std::unique_ptr<XRROutputInfo, XFreer<XRRFreeOutputInfo>>;
 using CrtcInfoPtr = std::unique_ptr<XRRCrtcInfo, XFreer<XRRFreeCrtcInfo>>;
 using PixmapFormatsPtr = std::unique_ptr<XPixmapFormatValues, XFreer<XFree>>;
-
-struct Output {
-  ResourcesPtr resources;
-  RROutput id = None;
-  OutputInfoPtr info;
-};
 
 OutputInfoPtr DrivenOutputInfo(Display* display, XRRScreenResources* resources, RROutput output) {
   if (output == None) return nullptr;
@@ -44,19 +36,13 @@ OutputInfoPtr DrivenOutputInfo(Display* display, XRRScreenResources* resources, 
   return info;
 }
 
-std::optional<Output> FindOutput(Display* display) {
-  const Window root = DefaultRootWindow(display);
-  ResourcesPtr resources{XRRGetScreenResourcesCurrent(display, root)};
-  if (!resources) return std::nullopt;
-  const RROutput primary = XRRGetOutputPrimary(display, root);
-  if (auto info = DrivenOutputInfo(display, resources.get(), primary)) {
-    return Output{std::move(resources), primary, std::move(info)};
-  }
+// The primary output, else the first connected one a CRTC drives.
+std::optional<std::pair<RROutput, OutputInfoPtr>> FindOutput(Display* display, XRRScreenResources* resources) {
+  const RROutput primary = XRRGetOutputPrimary(display, DefaultRootWindow(display));
+  if (auto info = DrivenOutputInfo(display, resources, primary)) return std::pair{primary, std::move(info)};
   for (int i = 0; i < resources->noutput; ++i) {
     const RROutput id = resources->outputs[i];
-    if (auto info = DrivenOutputInfo(display, resources.get(), id)) {
-      return Output{std::move(resources), id, std::move(info)};
-    }
+    if (auto info = DrivenOutputInfo(display, resources, id)) return std::pair{id, std::move(info)};
   }
   return std::nullopt;
 }
@@ -77,32 +63,8 @@ double Refresh(const XRRModeInfo& mode) {
   return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * vTotal);
 }
 
-std::uint32_t RoundedRefresh(const XRRModeInfo& mode) {
-  constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(std::min(std::nearbyint(Refresh(mode)), kMax));
-}
-
-void Fill(DevMode& record, const XRRModeInfo& mode, std::int16_t bitsPerPixel) {
-  record.dmFields = kModeFields;
-  record.dmBitsPerPel = bitsPerPixel;
-  record.dmPelsWidth = mode.width;
-  record.dmPelsHeight = mode.height;
-  record.dmDisplayFrequency = RoundedRefresh(mode);
-}
-
-// The output's mode a request takes, by the rule of every backend.
-const XRRModeInfo* ChooseMode(const XRRScreenResources& resources, const XRROutputInfo& output, RRMode inForce,
-                              const DevMode& request) {
-  std::vector<const XRRModeInfo*> modes;
-  std::vector<ListedMode> listed;
-  for (int i = 0; i < output.nmode; ++i) {
-    const XRRModeInfo* mode = FindMode(resources, output.modes[i]);
-    if (mode == nullptr) continue;
-    modes.push_back(mode);
-    listed.push_back({mode->width, mode->height, Refresh(*mode), RoundedRefresh(*mode), mode->id == inForce});
-  }
-  const std::optional<std::size_t> chosen = ChooseListed(listed, request);
-  return chosen ? modes[*chosen] : nullptr;
+OutputMode Plain(const XRRModeInfo& mode) {
+  return {static_cast<std::int32_t>(mode.width), static_cast<std::int32_t>(mode.height), Refresh(mode)};
 }
 
 struct Size {
@@ -128,13 +90,33 @@ Size ScreenToFit(Display* display, XRRScreenResources* resources, RRCrtc target,
   return fit;
 }
 
+ApplyAnswer Refused(std::string reason) { return {ApplyAnswer::Kind::Refused, std::move(reason)}; }
+
+const char* StatusName(Status status) {
+  switch (status) {
+    case RRSetConfigInvalidConfigTime:
+      return "InvalidConfigTime";
+    case RRSetConfigInvalidTime:
+      return "InvalidTime";
+    default:
+      return "Failed";
+  }
+}
+
 }  // namespace
 
-void XRandrDisplaySettings::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+void XRandrDriver::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+void XRandrDriver::ResourcesFreer::operator()(_XRRScreenResources* resources) const {
+  XRRFreeScreenResources(resources);
+}
 
-XRandrDisplaySettings::XRandrDisplaySettings(const char* displayName) : display_(XOpenDisplay(displayName)) {
+XRandrDriver::XRandrDriver(const char* displayName) : display_(XOpenDisplay(displayName)) {
   Display* display = display_.get();
-  if (display == nullptr) return;
+  if (display == nullptr) {
+    const char* name = displayName != nullptr ? displayName : XDisplayName(nullptr);
+    unavailable_ = std::string("cannot open the X display ") + (name != nullptr ? name : "");
+    return;
+  }
 
   int eventBase = 0;
   int errorBase = 0;
@@ -143,16 +125,17 @@ XRandrDisplaySettings::XRandrDisplaySettings(const char* displayName) : display_
   if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
       (major == 1 && minor < 3) || major < 1) {
     display_.reset();
+    unavailable_ = "the X server offers no RandR 1.3";
     return;
   }
 
   const int screen = DefaultScreen(display);
   const int depth = DefaultDepth(display, screen);
-  bitsPerPixel_ = static_cast<std::int16_t>(depth);
+  bitsPerPixel_ = depth;
   int count = 0;
   PixmapFormatsPtr formats{XListPixmapFormats(display, &count)};
   for (int i = 0; formats && i < count; ++i) {
-    if (formats.get()[i].depth == depth) bitsPerPixel_ = static_cast<std::int16_t>(formats.get()[i].bits_per_pixel);
+    if (formats.get()[i].depth == depth) bitsPerPixel_ = formats.get()[i].bits_per_pixel;
   }
 
   // The connection's cached screen size goes stale after a change, but its
@@ -162,67 +145,77 @@ XRandrDisplaySettings::XRandrDisplaySettings(const char* displayName) : display_
   mmPerPixel_ = (heightMm > 0 && height > 0) ? static_cast<double>(heightMm) / height : 25.4 / 96.0;
 }
 
-bool XRandrDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
-  Display* display = display_.get();
-  if (display == nullptr || modeNumber < 0) return false;
-  ErrorTrap trap(display);
-  const auto output = FindOutput(display);
-  if (!output || modeNumber >= output->info->nmode) return false;
-  const XRRModeInfo* mode = FindMode(*output->resources, output->info->modes[modeNumber]);
-  if (mode == nullptr) return false;
-  Fill(record, *mode, bitsPerPixel_);
-  return true;
+XRandrDriver::~XRandrDriver() = default;
+
+std::optional<Hindrance> XRandrDriver::WhyNot() {
+  if (display_) return std::nullopt;
+  return Hindrance{Hindrance::Kind::Unavailable, unavailable_};
 }
 
-bool XRandrDisplaySettings::CurrentMode(DevMode& record) {
+std::optional<DisplayReading> XRandrDriver::Read() {
   Display* display = display_.get();
-  if (display == nullptr) return false;
+  if (display == nullptr) return std::nullopt;
   ErrorTrap trap(display);
-  const auto output = FindOutput(display);
-  if (!output) return false;
-  const CrtcInfoPtr crtc{XRRGetCrtcInfo(display, output->resources.get(), output->info->crtc)};
-  if (!crtc) return false;
-  const XRRModeInfo* mode = FindMode(*output->resources, crtc->mode);
-  if (mode == nullptr) return false;
-  Fill(record, *mode, bitsPerPixel_);
-  return true;
+  read_.reset(XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)));
+  modeIds_.clear();
+  if (!read_) return std::nullopt;
+  DisplayReading reading;
+  reading.bitsPerPixel = bitsPerPixel_;
+  auto found = FindOutput(display, read_.get());
+  if (!found) return reading;
+  const auto& [id, info] = *found;
+  const CrtcInfoPtr crtc{XRRGetCrtcInfo(display, read_.get(), info->crtc)};
+  if (!crtc) return reading;
+  output_ = id;
+  PrimaryDisplay primary;
+  primary.name.assign(info->name, static_cast<std::size_t>(std::max(info->nameLen, 0)));
+  for (int i = 0; i < info->nmode; ++i) {
+    const XRRModeInfo* mode = FindMode(*read_, info->modes[i]);
+    if (mode == nullptr) continue;
+    if (mode->id == crtc->mode) primary.current = primary.modes.size();
+    primary.modes.push_back(Plain(*mode));
+    modeIds_.push_back(mode->id);
+  }
+  if (const XRRModeInfo* inForce = FindMode(*read_, crtc->mode)) primary.inForce = Plain(*inForce);
+  reading.primary = std::move(primary);
+  return reading;
 }
 
-void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/) {
+ApplyAnswer XRandrDriver::Apply(const ModeSwitch& change) {
   Display* display = display_.get();
-  if (display == nullptr) return;
+  if (display == nullptr || !read_ || !change.listed || *change.listed >= modeIds_.size()) {
+    return Refused("the X server takes only the modes its outputs list");
+  }
   const Window root = DefaultRootWindow(display);
   ErrorTrap trap(display);
-
-  const auto output = FindOutput(display);
-  if (!output) return;
-  XRRScreenResources* resources = output->resources.get();
-  const RRCrtc crtcId = output->info->crtc;
-  const CrtcInfoPtr crtc{XRRGetCrtcInfo(display, resources, crtcId)};
-  if (!crtc) return;
-
-  const XRRModeInfo* mode = ChooseMode(*resources, *output->info, crtc->mode, record);
-  if (mode == nullptr) {
-    const XRRModeInfo* inForce = FindMode(*resources, crtc->mode);
-    if (inForce != nullptr) {
-      DevMode kept;
-      Fill(kept, *inForce, bitsPerPixel_);
-      hooks_.NoSuchMode(record, kept);
-    }
-    return;
+  // X servers do not refuse a change made on what was read before someone
+  // else's (RandR's timestamps are not checked), so the driver compares them.
+  const std::unique_ptr<XRRScreenResources, ResourcesFreer> now{XRRGetScreenResourcesCurrent(display, root)};
+  if (!now || now->timestamp != read_->timestamp || now->configTimestamp != read_->configTimestamp) {
+    return {ApplyAnswer::Kind::Stale, "the X server's outputs changed since they were read"};
   }
-  // A needless modeset blanks real monitors for a second or more.
-  if (mode->id == crtc->mode) return;
+  XRRScreenResources* resources = read_.get();
+  const OutputInfoPtr info = DrivenOutputInfo(display, resources, output_);
+  const XRRModeInfo* mode = FindMode(*resources, modeIds_[*change.listed]);
+  if (!info || mode == nullptr) return {ApplyAnswer::Kind::Stale, "the output changed"};
+  const RRCrtc crtcId = info->crtc;
+  const CrtcInfoPtr crtc{XRRGetCrtcInfo(display, resources, crtcId)};
+  if (!crtc) return {ApplyAnswer::Kind::Stale, "the output changed"};
 
   int minWidth = 0;
   int minHeight = 0;
   int maxWidth = 0;
   int maxHeight = 0;
-  if (!XRRGetScreenSizeRange(display, root, &minWidth, &minHeight, &maxWidth, &maxHeight)) return;
+  if (!XRRGetScreenSizeRange(display, root, &minWidth, &minHeight, &maxWidth, &maxHeight)) {
+    return Refused("the X server gives no screen size range");
+  }
   Size target = ScreenToFit(display, resources, crtcId, *crtc, *mode);
   target.width = std::max<long long>(target.width, minWidth);
   target.height = std::max<long long>(target.height, minHeight);
-  if (target.width > maxWidth || target.height > maxHeight) return;
+  if (target.width > maxWidth || target.height > maxHeight) {
+    return Refused("the X server's screen can be at most " + std::to_string(maxWidth) + "x" +
+                   std::to_string(maxHeight));
+  }
 
   // The root window has the live screen size; the connection's cache does not.
   Window rootReturn = None;
@@ -232,12 +225,14 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
   unsigned height = 0;
   unsigned border = 0;
   unsigned depth = 0;
-  if (!XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth)) return;
+  if (!XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth)) {
+    return Refused("the X server gives no screen size");
+  }
   const Size before{width, height};
   const Size during{std::max(before.width, target.width), std::max(before.height, target.height)};
 
   std::vector<RROutput> outputs(crtc->outputs, crtc->outputs + crtc->noutput);
-  if (outputs.empty()) outputs.push_back(output->id);
+  if (outputs.empty()) outputs.push_back(output_);
 
   const auto resize = [&](const Size& from, const Size& to) {
     if (from == to) return;
@@ -248,15 +243,20 @@ void XRandrDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/
                      mm(to.height));
   };
 
-  hooks_.BeforeChange();
-
   // Other clients see the whole change at once, as xrandr arranges it.
   ServerGrab grab(display);
   resize(before, during);
   const Status status = XRRSetCrtcConfig(display, resources, crtcId, CurrentTime, crtc->x, crtc->y, mode->id,
                                          crtc->rotation, outputs.data(), static_cast<int>(outputs.size()));
-  const bool applied = status == RRSetConfigSuccess && !trap.Caught();
+  const std::string error = trap.FirstError();
+  const bool applied = status == RRSetConfigSuccess && error.empty();
   resize(during, applied ? target : before);
+  if (applied) return {};
+  if (!error.empty()) return Refused("the X server answered " + error);
+  if (status == RRSetConfigInvalidTime || status == RRSetConfigInvalidConfigTime) {
+    return {ApplyAnswer::Kind::Stale, std::string("the X server answered ") + StatusName(status)};
+  }
+  return Refused(std::string("the X server answered ") + StatusName(status));
 }
 
 }  // namespace tollaven

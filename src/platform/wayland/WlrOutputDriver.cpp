@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/wayland/WlrOutputDisplaySettings.h"
+#include "platform/wayland/WlrOutputDriver.h"
 
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/posix/OwnStandardError.h"
 #include "platform/wayland/BoundedDispatch.h"
 #include "platform/wayland/HeadModes.h"
 #include "platform/wayland/Owned.h"
@@ -46,7 +44,7 @@ enum class Outcome { Succeeded, Failed, Cancelled, NoAnswer };
 
 }  // namespace
 
-struct WlrOutputDisplaySettings::Connection {
+struct WlrOutputDriver::Connection {
   struct Head;
 
   struct Mode {
@@ -92,6 +90,9 @@ struct WlrOutputDisplaySettings::Connection {
   std::vector<std::unique_ptr<Head>> heads;
   std::vector<std::unique_ptr<Output>> outputs;
   std::uint32_t serial = 0;
+  // The last read, and its primary head, which an apply acts on.
+  Snapshot read;
+  std::optional<std::size_t> primary;
 
   explicit Connection(const char* socket) : display(wl_display_connect(socket)) {
     if (!display) return;
@@ -141,9 +142,9 @@ struct WlrOutputDisplaySettings::Connection {
     return nullptr;
   }
 
-  // One configuration: the primary head with `choice`, every other head as
+  // One configuration: head number `target` with `change`, every other head as
   // it is. Waits for the compositor's answer.
-  Outcome Apply(const Snapshot& snapshot, std::size_t primary, const ModeChoice& choice) {
+  Outcome Apply(const Snapshot& snapshot, std::size_t target, const ModeSwitch& change) {
     Owned<zwlr_output_configuration_v1, zwlr_output_configuration_v1_destroy> configuration(
         zwlr_output_manager_v1_create_configuration(manager.get(), serial));
     std::optional<Outcome> outcome;
@@ -157,12 +158,12 @@ struct WlrOutputDisplaySettings::Connection {
       }
       auto* config = zwlr_output_configuration_v1_enable_head(configuration.get(), head.proxy.get());
       configured.emplace_back(config);
-      if (i == primary) {
-        if (choice.kind == ModeChoice::Kind::Listed) {
-          zwlr_output_configuration_head_v1_set_mode(config, head.modes[choice.mode]->proxy.get());
+      if (i == target) {
+        if (change.listed) {
+          zwlr_output_configuration_head_v1_set_mode(config, head.modes[*change.listed]->proxy.get());
         } else {
-          zwlr_output_configuration_head_v1_set_custom_mode(config, choice.custom.width, choice.custom.height,
-                                                            choice.custom.refreshMhz);
+          zwlr_output_configuration_head_v1_set_custom_mode(config, change.mode.width, change.mode.height,
+                                                            static_cast<std::int32_t>(change.mode.hz * 1000));
         }
       } else if (head.current != nullptr && !snapshot.viaOutput[i]) {
         zwlr_output_configuration_head_v1_set_mode(config, head.current->proxy.get());
@@ -335,65 +336,43 @@ struct WlrOutputDisplaySettings::Connection {
   static constexpr zwlr_output_configuration_v1_listener kConfigurationListener{OnSucceeded, OnFailed, OnCancelled};
 };
 
-WlrOutputDisplaySettings::WlrOutputDisplaySettings(const char* socket)
-    : connection_(std::make_unique<Connection>(socket)) {}
+WlrOutputDriver::WlrOutputDriver(const char* socket) : connection_(std::make_unique<Connection>(socket)) {}
 
-WlrOutputDisplaySettings::~WlrOutputDisplaySettings() = default;
+WlrOutputDriver::~WlrOutputDriver() = default;
 
-bool WlrOutputDisplaySettings::Available() const { return connection_->Usable(); }
-
-bool WlrOutputDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
-  if (modeNumber < 0 || !Available() || (modeNumber == 0 && !connection_->Sync())) return false;
-  const Connection::Snapshot snapshot = connection_->Take();
-  const auto primary = PrimaryHead(snapshot.heads);
-  if (!primary) return false;
-  const HeadState& head = snapshot.heads[*primary];
-  // A head without fixed modes has the one it shows.
-  if (!HasFixedModes(head)) {
-    if (modeNumber != 0 || !head.inForce) return false;
-    record = RecordOf(*head.inForce);
-    return true;
-  }
-  if (static_cast<std::size_t>(modeNumber) >= head.modes.size()) return false;
-  record = RecordOf(head.modes[static_cast<std::size_t>(modeNumber)]);
-  return true;
+std::optional<Hindrance> WlrOutputDriver::WhyNot() {
+  if (connection_->Usable()) return std::nullopt;
+  return Hindrance{Hindrance::Kind::Unavailable,
+                   "the Wayland compositor offers no output management (wlr-output-management)"};
 }
 
-bool WlrOutputDisplaySettings::CurrentMode(DevMode& record) {
-  if (!Available() || !connection_->Sync()) return false;
-  const Connection::Snapshot snapshot = connection_->Take();
-  const auto primary = PrimaryHead(snapshot.heads);
-  if (!primary || !snapshot.heads[*primary].inForce) return false;
-  record = RecordOf(*snapshot.heads[*primary].inForce);
-  return true;
+std::optional<DisplayReading> WlrOutputDriver::Read() {
+  if (!connection_->Usable() || !connection_->Sync()) return std::nullopt;
+  Connection& c = *connection_;
+  c.read = c.Take();
+  c.primary = PrimaryHead(c.read.heads);
+  DisplayReading reading;
+  if (c.primary) reading.primary = AsPrimary(c.read.heads[*c.primary], true);
+  return reading;
 }
 
-void WlrOutputDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/) {
-  if (!Available()) {
-    if (!toldUnavailable_ && record.dmPelsWidth != 0 && record.dmPelsHeight != 0) {
-      toldUnavailable_ = true;
-      WriteOwnLine(
-          "the Wayland compositor offers no output management (wlr-output-management); "
-          "the display mode stays as it is");
-    }
-    return;
+ApplyAnswer WlrOutputDriver::Apply(const ModeSwitch& change) {
+  Connection& c = *connection_;
+  if (!c.Usable() || !c.primary || c.read.heads.size() != c.heads.size() ||
+      (change.listed && *change.listed >= c.heads[*c.primary]->modes.size())) {
+    return {ApplyAnswer::Kind::Stale, "the compositor's outputs changed"};
   }
-  // A cancelled configuration met a change of the outputs: look again, once.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!connection_->Sync()) return;
-    const Connection::Snapshot snapshot = connection_->Take();
-    const auto primary = PrimaryHead(snapshot.heads);
-    if (!primary) return;
-    const HeadState& head = snapshot.heads[*primary];
-    const ModeChoice choice = ChooseMode(head, record);
-    if (choice.kind == ModeChoice::Kind::Keep) return;
-    if (choice.kind == ModeChoice::Kind::Absent) {
-      hooks_.NoSuchMode(record, head.inForce ? RecordOf(*head.inForce) : DevMode{});
-      return;
-    }
-    hooks_.BeforeChange();
-    if (connection_->Apply(snapshot, *primary, choice) != Outcome::Cancelled) return;
+  switch (c.Apply(c.read, *c.primary, change)) {
+    case Outcome::Succeeded:
+      return {};
+    case Outcome::Failed:
+      return {ApplyAnswer::Kind::Refused, "the compositor answered failed"};
+    case Outcome::Cancelled:
+      return {ApplyAnswer::Kind::Stale, "the compositor cancelled it: its outputs changed"};
+    case Outcome::NoAnswer:
+      break;
   }
+  return {ApplyAnswer::Kind::NoAnswer, "no answer from the compositor within 5 s"};
 }
 
 }  // namespace tollaven

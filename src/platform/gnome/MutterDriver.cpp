@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gnome/MutterDisplaySettings.h"
+#include "platform/gnome/MutterDriver.h"
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/SessionBus.h"
-#include "platform/posix/OwnStandardError.h"
 
 namespace tollaven {
 namespace {
@@ -141,13 +139,6 @@ GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMo
   return g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", state.serial, kTemporaryMethod, &logical, &properties);
 }
 
-// The primary's mode in force, as the program records it; zero when unknown.
-DevMode InForce(const MonitorsState& state) {
-  const Monitor* monitor = PrimaryMonitor(state);
-  const MonitorMode* mode = monitor != nullptr ? CurrentMode(*monitor) : nullptr;
-  return mode != nullptr ? RecordOf(*mode) : DevMode{};
-}
-
 std::string RemoteErrorName(const GError* error) {
   gchar* name = g_dbus_error_get_remote_error(error);
   std::string copy = name != nullptr ? name : "";
@@ -157,7 +148,7 @@ std::string RemoteErrorName(const GError* error) {
 
 }  // namespace
 
-struct MutterDisplaySettings::Connection {
+struct MutterDriver::Connection {
   BusConnection bus;
 
   explicit Connection(const std::string& address) : bus(ConnectToBus(address)) {}
@@ -211,81 +202,58 @@ std::string AddressOr(const char* busAddress) {
 
 }  // namespace
 
-std::optional<std::pair<int, int>> MutterDisplaySettings::PrimaryAt(const char* busAddress) {
+std::optional<std::pair<int, int>> MutterDriver::PrimaryAt(const char* busAddress) {
   const auto state = Connection(AddressOr(busAddress)).Read();
   const auto primary = state ? PrimaryLogicalMonitor(*state) : std::nullopt;
   if (!primary) return std::nullopt;
   return std::pair{state->logicalMonitors[*primary].x, state->logicalMonitors[*primary].y};
 }
 
-MutterDisplaySettings::MutterDisplaySettings(const char* busAddress)
-    : connection_(std::make_unique<Connection>(AddressOr(busAddress))) {
+MutterDriver::MutterDriver(const char* busAddress) : connection_(std::make_unique<Connection>(AddressOr(busAddress))) {
   // DisplayConfig is there when it answers: a bus without Mutter has no such name.
   if (!connection_->Read()) connection_->bus.reset();
 }
 
-MutterDisplaySettings::~MutterDisplaySettings() = default;
+MutterDriver::~MutterDriver() = default;
 
-bool MutterDisplaySettings::Available() const { return connection_->bus != nullptr; }
-
-void MutterDisplaySettings::SayOnce(bool& told, const std::string& line) {
-  if (told) return;
-  told = true;
-  WriteOwnLine(line + "; the display mode stays as it is");
-}
-
-bool MutterDisplaySettings::EnumMode(int modeNumber, DevMode& record) {
-  if (modeNumber < 0) return false;
-  if (modeNumber == 0) listed_ = connection_->Read();
-  const Monitor* monitor = listed_ ? PrimaryMonitor(*listed_) : nullptr;
-  if (monitor == nullptr || static_cast<std::size_t>(modeNumber) >= monitor->modes.size()) return false;
-  record = RecordOf(monitor->modes[static_cast<std::size_t>(modeNumber)]);
-  return true;
-}
-
-bool MutterDisplaySettings::CurrentMode(DevMode& record) {
-  const auto state = connection_->Read();
-  if (!state) return false;
-  const DevMode inForce = InForce(*state);
-  if (inForce.dmPelsWidth == 0) return false;
-  record = inForce;
-  return true;
-}
-
-void MutterDisplaySettings::ChangeMode(const DevMode& record, unsigned /*flags*/) {
-  if (record.dmPelsWidth == 0 || record.dmPelsHeight == 0) return;
-  if (!Available()) {
-    SayOnce(toldUnavailable_, "GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer");
-    return;
+std::optional<Hindrance> MutterDriver::WhyNot() {
+  if (!connection_->bus) {
+    return Hindrance{Hindrance::Kind::Unavailable,
+                     "GNOME's display configuration (org.gnome.Mutter.DisplayConfig) does not answer"};
   }
-  // A stale serial (the monitors were read again meanwhile): read again, once.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto state = connection_->Read();
-    if (!state) return;
-    const ModeSwitch plan = PlanSwitch(*state, record);
-    switch (plan.kind) {
-      case ModeSwitch::Kind::Apply:
-        break;
-      case ModeSwitch::Kind::Lacking:
-        hooks_.NoSuchMode(record, InForce(*state));
-        return;
-      case ModeSwitch::Kind::InForce:
-      case ModeSwitch::Kind::Invalid:
-        return;
-    }
-    if (!connection_->Allowed()) {
-      SayOnce(toldNotAllowed_, "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)");
-      return;
-    }
-    hooks_.BeforeChange();
-    const Error error = connection_->Apply(*state, plan.layout);
-    if (!error) return;
-    if (attempt == 0 && RemoteErrorName(error.get()) == "org.freedesktop.DBus.Error.AccessDenied") continue;
-    g_dbus_error_strip_remote_error(error.get());
-    WriteOwnLine(std::string("Mutter refused the display configuration (") + error->message +
-                 "); the display mode stays as it is");
-    return;
+  if (!connection_->Allowed()) {
+    return Hindrance{Hindrance::Kind::Forbidden,
+                     "Mutter allows no display configuration changes here (ApplyMonitorsConfigAllowed)"};
   }
+  return std::nullopt;
+}
+
+std::optional<DisplayReading> MutterDriver::Read() {
+  read_ = connection_->Read();
+  if (!read_) return std::nullopt;
+  DisplayReading reading;
+  if (const Monitor* monitor = PrimaryMonitor(*read_)) reading.primary = AsPrimary(*monitor);
+  return reading;
+}
+
+ApplyAnswer MutterDriver::Apply(const ModeSwitch& change) {
+  if (!read_ || !change.listed) return {ApplyAnswer::Kind::Refused, "Mutter takes only the modes its monitors list"};
+  const LayoutPlan plan = PlanSwitch(*read_, *change.listed);
+  if (plan.kind == LayoutPlan::Kind::Lacking) {
+    return {ApplyAnswer::Kind::Refused, "a monitor mirroring the primary has no mode of that size"};
+  }
+  if (plan.kind != LayoutPlan::Kind::Apply) return {ApplyAnswer::Kind::Stale, "Mutter's monitors changed"};
+  const Error error = connection_->Apply(*read_, plan.layout);
+  if (!error) return {};
+  const std::string name = RemoteErrorName(error.get());
+  g_dbus_error_strip_remote_error(error.get());
+  std::string reason = std::string("Mutter answered: ") + error->message;
+  // A serial from before Mutter read its monitors again.
+  if (name == "org.freedesktop.DBus.Error.AccessDenied") return {ApplyAnswer::Kind::Stale, std::move(reason)};
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    return {ApplyAnswer::Kind::NoAnswer, "no answer from Mutter within 5 s"};
+  }
+  return {ApplyAnswer::Kind::Refused, std::move(reason)};
 }
 
 }  // namespace tollaven

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -19,13 +18,14 @@
 #include <vector>
 
 #include "display/DevMode.h"
+#include "display/ModeSwitchEngine.h"
 #include "harness/Compositor.h"
 #include "harness/KdeOutputs.h"
 #include "harness/ModeRequest.h"
 #include "harness/Text.h"
 #include "harness/WaylandOutputs.h"
 #include "platform/kde/KdeOutputDevices.h"
-#include "platform/kde/KdeOutputDisplaySettings.h"
+#include "platform/kde/KdeOutputDriver.h"
 
 namespace tollaven {
 namespace {
@@ -68,10 +68,19 @@ Traced WaylandTraceOf(const std::function<int()>& body) {
   return traced;
 }
 
-// KWin 5.27's virtual outputs, two of them side by side, Virtual-0 and
-// Virtual-1, each listing exactly one mode, 1280x1024 at 60 Hz. One KWin for
-// the whole file: each test starts from the layout it was started with.
-class KdeOutputDisplaySettingsTest : public testing::Test {
+// The name of the output a driver acts on now; empty when there is none.
+std::string PrimaryName(DisplayDriver& driver) {
+  const auto reading = driver.Read();
+  return reading && reading->primary ? reading->primary->name : std::string();
+}
+
+// What only KWin has: outputs ranked by priority, and a configuration that
+// names only what it changes. What every backend does alike is in
+// DisplayDriverTest. KWin 5.27's virtual outputs, two of them side by side,
+// Virtual-0 and Virtual-1, each listing exactly one mode, 1280x1024 at 60 Hz.
+// One KWin for the whole file: each test starts from the layout it was
+// started with.
+class KdeOutputDriverTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin, 2); }
   static void TearDownTestSuite() {
@@ -104,43 +113,19 @@ class KdeOutputDisplaySettingsTest : public testing::Test {
   static Compositor* kwin_;
 };
 
-Compositor* KdeOutputDisplaySettingsTest::kwin_ = nullptr;
-
-TEST(KdeOutputDisplaySettingsWithoutCompositor, ReportsNothingAndChangesNothing) {
-  KdeOutputDisplaySettings settings("/nonexistent/wayland-0");
-  DevMode record;
-  EXPECT_FALSE(settings.Available());
-  EXPECT_FALSE(settings.CurrentMode(record));
-  EXPECT_FALSE(settings.EnumMode(0, record));
-  EXPECT_EQ(settings.PrimaryName(), "");
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-}
-
-TEST(KdeOutputDisplaySettingsWithoutProtocol, ChangesNothingAndSaysSoOnce) {
-  const Compositor weston(Compositor::Kind::Weston);
-  KdeOutputDisplaySettings settings(weston.Socket().c_str());
-  DevMode record;
-  EXPECT_FALSE(settings.Available());
-  EXPECT_FALSE(settings.CurrentMode(record));
-  EXPECT_EQ(harness::SaidToRequestsUnrecordedAndTwoSizes(settings),
-            "tollaven: the Wayland compositor offers no KDE output management (kde_output_management_v2); "
-            "the display mode stays as it is\n");
-}
+Compositor* KdeOutputDriverTest::kwin_ = nullptr;
 
 // A Plasma session's KWin checks which clients may use its restricted
 // protocols; output management is not one of them.
-TEST(KdeOutputDisplaySettingsInAPlasmaSession, NeedsNoPermission) {
+TEST(KdeOutputDriverInAPlasmaSession, NeedsNoPermission) {
   const Compositor kwin(Compositor::Kind::KWinChecked);
   EXPECT_THROW(harness::PressKeyOnKwin(kwin.Socket(), 1), std::runtime_error) << "KWin checks permissions";
-  KdeOutputDisplaySettings settings(kwin.Socket().c_str());
-  ASSERT_TRUE(settings.Available());
-  EXPECT_EQ(settings.PrimaryName(), "Virtual-0");
-  DevMode record;
-  ASSERT_TRUE(settings.CurrentMode(record));
-  EXPECT_EQ(Describe(record), "1280x1024@60");
+  KdeOutputDriver driver(kwin.Socket().c_str());
+  EXPECT_FALSE(driver.WhyNot().has_value());
+  EXPECT_EQ(PrimaryName(driver), "Virtual-0");
 }
 
-TEST_F(KdeOutputDisplaySettingsTest, ReadsTheDevicesAndTheOrderAsKWinAnnouncesThem) {
+TEST_F(KdeOutputDriverTest, ReadsTheDevicesAndTheOrderAsKWinAnnouncesThem) {
   const KdeOutputs announced = Read();
   KdeOutputDevices devices(Socket().c_str());
   ASSERT_TRUE(devices.Usable());
@@ -165,7 +150,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ReadsTheDevicesAndTheOrderAsKWinAnnouncesTh
   EXPECT_EQ(devices.Order(), (std::vector<std::string>{"Virtual-0", "Virtual-1"}));
 }
 
-TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPriority) {
+TEST_F(KdeOutputDriverTest, ThePrimaryIsTheEnabledOutputOfTheHighestPriority) {
   struct Case {
     const char* name;
     std::vector<std::vector<KdeOutputChange>> configurations;  // applied in turn
@@ -187,13 +172,13 @@ TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPri
         {{.name = "Virtual-1", .enabled = false}}},
        "Virtual-0"},
   };
-  // One adapter for every case: it reads KWin again at each call.
-  KdeOutputDisplaySettings settings(Socket().c_str());
+  // One driver for every case: it reads KWin again at each call.
+  ModeSwitchEngine settings(std::make_unique<KdeOutputDriver>(Socket().c_str()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     for (const auto& configuration : c.configurations) ASSERT_EQ(Configure(configuration), KdeAnswer::Applied);
-    EXPECT_EQ(settings.PrimaryName(), c.primary) << DescribeLayout(Read());
+    EXPECT_EQ(PrimaryName(settings.Driver()), c.primary) << DescribeLayout(Read());
     DevMode record;
     ASSERT_TRUE(settings.CurrentMode(record));
     EXPECT_EQ(Describe(record), "1280x1024@60");
@@ -209,7 +194,7 @@ TEST_F(KdeOutputDisplaySettingsTest, ThePrimaryIsTheEnabledOutputOfTheHighestPri
 // virtual output lists one mode, which is in force. So the one configuration
 // a switch sends is sent here directly, the primary taking its own mode, as
 // a switch to another of its modes would send it.
-TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndNothingElseChanges) {
+TEST_F(KdeOutputDriverTest, AConfigurationNamesThePrimaryAndItsModeAndNothingElseChanges) {
   // The other output in a state of its own, and the primary second in place.
   ASSERT_EQ(
       Configure({{.name = "Virtual-0", .position = std::pair{1280, 0}, .priority = 2},
@@ -263,46 +248,10 @@ TEST_F(KdeOutputDisplaySettingsTest, AConfigurationNamesThePrimaryAndItsModeAndN
   EXPECT_EQ(modeOwners[mode], device) << "the mode object is the primary's own\n" << trace;
 }
 
-TEST_F(KdeOutputDisplaySettingsTest, ASizeTheOutputLacksOrTheModeInForceSendsNoConfiguration) {
-  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
-  struct Case {
-    DevMode request;
-    bool lacking;  // told to the hooks as a mode the display lacks
-  };
-  const std::vector<Case> cases = {
-      {ModeRequest(1280, 1024, 60), false},  {ModeRequest(1280, 1024, 75), false}, {ModeRequest(1280, 1024, 0), false},
-      {ModeRequest(1024, 768, 60), true},    {ModeRequest(1920, 1080, 60), true},  {ModeRequest(0, 0, 0), true},
-      {ModeRequest(kMax, kMax, kMax), true}, {ModeRequest(1024, 768, kMax), true},
-  };
-  const std::string before = DescribeLayout(Read());
-  const harness::OutputChangeCounter changes(Socket());
-  KdeOutputDisplaySettings settings(Socket().c_str());
-  bool changing = false;
-  std::vector<std::string> lacking;
-  settings.SetHooks({[&changing] { changing = true; },
-                     [&lacking](const DevMode& asked, const DevMode& inForce) {
-                       lacking.push_back(Describe(asked) + " keeps " + Describe(inForce));
-                     }});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Describe(c.request));
-    lacking.clear();
-    settings.ChangeMode(c.request, CDS_UPDATEREGISTRY);
-    EXPECT_FALSE(changing) << "a configuration was about to be sent";
-    EXPECT_EQ(DescribeLayout(Read()), before);
-    if (c.lacking) {
-      EXPECT_EQ(lacking, std::vector<std::string>{Describe(c.request) + " keeps 1280x1024@60"});
-    } else {
-      EXPECT_TRUE(lacking.empty());
-    }
-  }
-  EXPECT_EQ(changes.Count(), 0);
-}
-
 // A compositor that stops answering costs each call its bound, and the
 // program goes on.
-TEST_F(KdeOutputDisplaySettingsTest, AStoppedCompositorCostsACallItsBoundOnly) {
-  KdeOutputDisplaySettings settings(Socket().c_str());
-  ASSERT_TRUE(settings.Available());
+TEST_F(KdeOutputDriverTest, AStoppedCompositorCostsACallItsBoundOnly) {
+  ModeSwitchEngine settings(std::make_unique<KdeOutputDriver>(Socket().c_str()));
   ASSERT_EQ(kill(kwin_->Pid(), SIGSTOP), 0);
   const auto start = std::chrono::steady_clock::now();
   DevMode record;

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The display driver over Mutter's org.gnome.Mutter.DisplayConfig (GNOME on
+// Wayland), through GIO's GDBus on a session-bus connection of its own,
+// acting on the primary display of MonitorModes.h (the first monitor of the
+// logical monitor Mutter marks primary).
+//
+// Implemented:
+//   - the monitor's modes in Mutter's order, and the mode in force as
+//     GetCurrentState reports it at each read;
+//   - a switch to one of them as one ApplyMonitorsConfig with the temporary
+//     method (kept while Mutter runs, never written to monitors.xml and
+//     never asked to be confirmed) that sends every logical monitor again
+//     (see PlanSwitch), with the serial of the read; it returns once Mutter
+//     has answered, within 5 s; AccessDenied (the serial went stale: Mutter
+//     read its monitors again) is stale, any other error refused with
+//     Mutter's message;
+//   - ApplyMonitorsConfigAllowed honoured: where Mutter forbids changes the
+//     driver says so, and where Mutter is not on the bus it says that.
+// Not yet:
+//   - lasting settings across Mutter restarts (a change lasts while Mutter
+//     runs).
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "display/DisplayDriver.h"
+#include "platform/gnome/MonitorModes.h"
+
+namespace tollaven {
+
+class MutterDriver final : public DisplayDriver {
+ public:
+  // Connects to the bus at `busAddress` (a D-Bus address), or to the session
+  // bus (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus; never one
+  // started for the purpose) when null.
+  explicit MutterDriver(const char* busAddress = nullptr);
+  ~MutterDriver() override;
+  MutterDriver(const MutterDriver&) = delete;
+  MutterDriver& operator=(const MutterDriver&) = delete;
+
+  // Where the primary logical monitor's top left corner is in Mutter's
+  // layout, read on a connection of its own to the bus found as above;
+  // nullopt when Mutter does not answer.
+  static std::optional<std::pair<int, int>> PrimaryAt(const char* busAddress = nullptr);
+
+  std::optional<DisplayReading> Read() override;
+  ApplyAnswer Apply(const ModeSwitch& change) override;
+  std::optional<Hindrance> WhyNot() override;
+
+ private:
+  struct Connection;
+
+  std::unique_ptr<Connection> connection_;
+  std::optional<MonitorsState> read_;
+};
+
+}  // namespace tollaven
