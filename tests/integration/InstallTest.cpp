@@ -11,6 +11,7 @@
 
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
+#include "harness/Text.h"
 #include "harness/Windows.h"
 #include "harness/XServer.h"
 #include "harness/Xrandr.h"
@@ -68,6 +69,32 @@ TEST_F(Installed, TheLinkOnPathFindsTheSitesWhereverItIsStarted) {
   fs::create_directories(fs::path(elsewhere).parent_path());
   fs::create_symlink(Prefix() + "/bin/tollaven", elsewhere);
   ExpectShowsDemo({elsewhere, "demo"});
+}
+
+// The boot units start the installed session, which reads the installed
+// settings file (its site: demo) and names the installed sway configuration.
+TEST_F(Installed, TheBootFilesNameEachOtherWhereTheyAreInstalled) {
+  for (const char* file : {"/lib/systemd/system/tollaven-x11.service", "/lib/systemd/system/tollaven-sway.service",
+                           "/etc/default/tollaven", "/etc/tollaven/sway.conf", "/share/applications/tollaven.desktop",
+                           "/share/icons/hicolor/scalable/apps/tollaven.svg"}) {
+    EXPECT_TRUE(fs::is_regular_file(Prefix() + file)) << file;
+  }
+  for (const char* server : {"x11", "sway"}) {
+    const std::string unit = harness::ReadText(Prefix() + "/lib/systemd/system/tollaven-" + server + ".service");
+    EXPECT_NE(unit.find("\nExecStart=" + Prefix() + "/bin/tollaven-session --server " + server + "\n"),
+              std::string::npos)
+        << unit;
+  }
+  EXPECT_NE(harness::ReadText(Prefix() + "/bin/tollaven-session").find(Prefix() + "/etc/tollaven/sway.conf"),
+            std::string::npos);
+
+  const std::string fake = prefix_.WriteFile("fake-kiosk", "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$0.args\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const harness::RunResult session =
+      harness::Run({Prefix() + "/bin/tollaven-session", "--inside-session"},
+                   {{"TOLLAVEN", fake}, {"TOLLAVEN_SETTINGS", harness::kUnset}, {"TOLLAVEN_SITE", harness::kUnset}});
+  EXPECT_EQ(session.status, 0) << session.err;
+  EXPECT_EQ(harness::ReadText(fake + ".args"), "demo\n");
 }
 
 TEST_F(Installed, HelpAndVersionPrintAndEndWithoutADisplay) {

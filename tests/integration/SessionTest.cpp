@@ -30,23 +30,6 @@ int Count(const std::vector<std::string>& requests, const std::string& target) {
   return static_cast<int>(std::count(requests.begin(), requests.end(), target));
 }
 
-// The NUL-separated strings of /proc/PID/cmdline or /proc/PID/environ.
-std::vector<std::string> ProcStrings(pid_t pid, const std::string& file) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-  std::vector<std::string> strings;
-  for (std::string s; std::getline(in, s, '\0');) strings.push_back(s);
-  return strings;
-}
-
-// The descendant of `session` running a program named `name`, if any.
-std::optional<pid_t> Descendant(pid_t session, const std::string& name) {
-  for (const pid_t pid : harness::ProcessTree(session)) {
-    const std::vector<std::string> argv = ProcStrings(pid, "cmdline");
-    if (pid != session && !argv.empty() && std::filesystem::path(argv[0]).filename() == name) return pid;
-  }
-  return std::nullopt;
-}
-
 // The session script run with a kiosk folder of its own on a private server.
 class Session : public ::testing::Test {
  protected:
@@ -54,6 +37,7 @@ class Session : public ::testing::Test {
   harness::Environment Env(const harness::Environment& settings = {}) const {
     harness::Environment env = folder_.Env(x_.Display());
     env.emplace_back("TOLLAVEN", folder_.Binary());
+    env.emplace_back("TOLLAVEN_SETTINGS", "");
     env.emplace_back("TOLLAVEN_RESTART_DELAY", "0.2");
     for (const auto& setting : settings) {
       const auto same = std::find_if(env.begin(), env.end(), [&](const auto& e) { return e.first == setting.first; });
@@ -76,9 +60,10 @@ class Session : public ::testing::Test {
   // The session's pointer hider, unclutter-xfixes, once it runs on the kiosk's display.
   std::optional<pid_t> PointerHider(const harness::Process& session) const {
     std::optional<pid_t> hider;
-    harness::WaitUntil([&] { return (hider = Descendant(session.Pid(), "unclutter-xfixes")).has_value(); }, 10s);
+    harness::WaitUntil([&] { return (hider = harness::Descendant(session.Pid(), "unclutter-xfixes")).has_value(); },
+                       10s);
     if (hider) {
-      const std::vector<std::string> env = ProcStrings(*hider, "environ");
+      const std::vector<std::string> env = harness::ProcStrings(*hider, "environ");
       EXPECT_NE(std::find(env.begin(), env.end(), "DISPLAY=" + x_.Display()), env.end())
           << "not on the kiosk's display";
     }
@@ -106,7 +91,8 @@ TEST_F(Session, RestartsAfterAFailureAndEndsWithEscape) {
   }
   ASSERT_GE(Count(server_.Requests(), "/board"), 2) << "the failed kiosk was not restarted";
   EXPECT_FALSE(session.Wait(0ms));
-  EXPECT_EQ(Descendant(session.Pid(), "unclutter-xfixes"), hider) << "the restart started another pointer hider";
+  EXPECT_EQ(harness::Descendant(session.Pid(), "unclutter-xfixes"), hider)
+      << "the restart started another pointer hider";
 
   server_.Set("/board", {200, "<html><body>board</body></html>"});
   const int before = Count(server_.Requests(), "/board");
@@ -127,7 +113,8 @@ TEST_F(Session, KeepsThePointerWhenAsked) {
   harness::Process session(Command(), Env({{"TOLLAVEN_KEEP_POINTER", "1"}}));
 
   ExpectKioskShown();
-  EXPECT_FALSE(Descendant(session.Pid(), "unclutter-xfixes")) << "the pointer is hidden though it was to be kept";
+  EXPECT_FALSE(harness::Descendant(session.Pid(), "unclutter-xfixes"))
+      << "the pointer is hidden though it was to be kept";
   harness::Run({"xdotool", "key", "Escape"}, x_.Env());
   EXPECT_EQ(session.Wait(20s), 0);
 }
@@ -142,7 +129,7 @@ TEST_F(Session, PassesAStopSignalOnToTheKiosk) {
   const std::optional<pid_t> hider = PointerHider(session);
   ASSERT_TRUE(hider);
   ExpectKioskShown();
-  const std::optional<pid_t> kiosk = Descendant(session.Pid(), "tollaven");
+  const std::optional<pid_t> kiosk = harness::Descendant(session.Pid(), "tollaven");
   ASSERT_TRUE(kiosk);
 
   session.Signal(SIGTERM);
@@ -214,7 +201,7 @@ TEST_F(Session, AStopSignalWhileWaitingToRestartEndsTheSession) {
   const std::optional<pid_t> hider = PointerHider(session);
   ASSERT_TRUE(hider);
   ASSERT_TRUE(server_.WaitFor("/board", 30s));
-  ASSERT_TRUE(harness::WaitUntil([&] { return Descendant(session.Pid(), "sleep").has_value(); }, 30s))
+  ASSERT_TRUE(harness::WaitUntil([&] { return harness::Descendant(session.Pid(), "sleep").has_value(); }, 30s))
       << "the session is not waiting to restart";
 
   session.Signal(SIGTERM);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -88,6 +89,28 @@ int KillPageProcesses(pid_t root) {
     if (name.starts_with("WebKitWebProces")) killed += ::kill(pid, SIGKILL) == 0 ? 1 : 0;
   }
   return killed;
+}
+
+std::vector<std::string> ProcStrings(pid_t pid, const std::string& file) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::vector<std::string> strings;
+  for (std::string s; std::getline(in, s, '\0');) strings.push_back(s);
+  return strings;
+}
+
+std::optional<pid_t> Descendant(pid_t root, const std::string& name) {
+  for (const pid_t pid : ProcessTree(root)) {
+    const std::vector<std::string> argv = ProcStrings(pid, "cmdline");
+    if (pid != root && !argv.empty() && std::filesystem::path(argv[0]).filename() == name) return pid;
+  }
+  return std::nullopt;
+}
+
+std::string EnvironmentOf(pid_t pid, const std::string& variable) {
+  for (const std::string& entry : ProcStrings(pid, "environ")) {
+    if (entry.starts_with(variable + "=")) return entry.substr(variable.size() + 1);
+  }
+  return {};
 }
 
 }  // namespace tollaven::harness

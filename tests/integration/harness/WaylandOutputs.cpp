@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +48,7 @@ struct Globals {
   std::vector<std::unique_ptr<ClientOutput>> outputs;
   std::vector<wl_output*> proxies;
   std::atomic<int>* changes = nullptr;
+  std::mutex lock;  // held while events change the outputs
 };
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
@@ -166,6 +168,7 @@ OutputChangeCounter::OutputChangeCounter(const std::string& socket) {
   if (display == nullptr) throw std::runtime_error("cannot connect to " + socket);
   display_ = display;
   auto globals = std::make_shared<Globals>();
+  globals_ = globals;
   globals->changes = &count_;
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, globals.get());
@@ -174,18 +177,29 @@ OutputChangeCounter::OutputChangeCounter(const std::string& socket) {
   thread_ = std::thread([this, display, globals, registry] {
     while (!stopping_) {
       pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+      std::unique_lock<std::mutex> held(globals->lock);
       while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
       wl_display_flush(display);
+      held.unlock();
       if (poll(&ready, 1, 20) > 0) {
         wl_display_read_events(display);
       } else {
         wl_display_cancel_read(display);
       }
+      held.lock();
       if (wl_display_dispatch_pending(display) < 0) break;
     }
     for (wl_output* proxy : globals->proxies) wl_output_destroy(proxy);
     wl_registry_destroy(registry);
   });
+}
+
+std::vector<OutputReading> OutputChangeCounter::Readings() const {
+  auto* globals = static_cast<Globals*>(globals_.get());
+  const std::lock_guard<std::mutex> held(globals->lock);
+  std::vector<OutputReading> readings;
+  for (const auto& output : globals->outputs) readings.push_back(output->reading);
+  return readings;
 }
 
 OutputChangeCounter::~OutputChangeCounter() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +45,13 @@ class OutputChangeCounter {
   OutputChangeCounter(const OutputChangeCounter&) = delete;
   OutputChangeCounter& operator=(const OutputChangeCounter&) = delete;
   int Count() const { return count_; }
+  // Every output as last announced; after the compositor has ended, as it
+  // was when it ended.
+  std::vector<OutputReading> Readings() const;
 
  private:
   void* display_ = nullptr;
+  std::shared_ptr<void> globals_;
   std::atomic<int> count_{0};
   std::atomic<bool> stopping_{false};
   std::thread thread_;
