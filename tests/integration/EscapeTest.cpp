@@ -33,6 +33,7 @@ using harness::WindowGeometry;
 using harness::XServer;
 
 using harness::kPatience;
+using harness::WaitUntil;
 
 // Tells the server of every key the page receives, by physical key and
 // modifiers (WebKit gives Shift+Tab the key value "Unidentified"), of clicks,
@@ -159,6 +160,41 @@ TEST_F(EscapeTest, OtherKeysReachThePageAndLeaveTheKioskRunning) {
     EXPECT_EQ(kiosk_->Wait(0ms), std::nullopt) << Log();
   }
   ExpectMode(1024, 768);
+}
+
+// The page's popups take the keyboard while they are open: the editing menu
+// of a text field and a list's drop-down. One Escape, even a 5 ms tap, ends
+// the kiosk all the same.
+TEST_F(EscapeTest, AShortEscapeTapEndsTheKioskWithAPopupOfThePageOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> opening;  // xdotool's arguments, the kiosk's window at the origin
+  };
+  const Case cases[] = {{"editing menu", {"mousemove", "200", "125", "click", "3"}},
+                        {"list drop-down", {"key", "Tab", "Tab", "space"}}};
+  server_.Set("/popups", {200,
+                          "<!doctype html><html><body style='margin:0; height:100vh'>"
+                          "<input value='some text' "
+                          "style='position:absolute; left:100px; top:100px; width:300px; height:50px'>"
+                          "<select style='position:absolute; left:100px; top:300px; width:300px; height:50px'>"
+                          "<option>one<option>two<option>three</select><script>"
+                          "addEventListener('load', () => fetch('/ready' + location.search));</script></body></html>"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string query = std::string("?") + c.opening.front();
+    folder_.WriteSite("popups.txt", server_.Url("/popups") + query + "\n");
+    kiosk_.emplace(folder_.Command({"popups", "-resolution", "1024x768"}), folder_.Env(x_.Display()), LogPath());
+    const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
+    ASSERT_TRUE(window) << Log();
+    ASSERT_TRUE(server_.WaitFor("/ready" + query, kPatience)) << Log();
+    Xdotool(c.opening);
+    ASSERT_TRUE(WaitUntil([&] { return harness::ShownWindows(x_.Display()).size() > 1; })) << "no popup showed";
+    Xdotool({"keydown", "Escape"});
+    std::this_thread::sleep_for(5ms);
+    Xdotool({"keyup", "Escape"});
+    EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+    ExpectMode(1280, 1024);
+  }
 }
 
 // With or without a window manager, which decides who gets the focus.

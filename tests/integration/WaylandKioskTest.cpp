@@ -86,6 +86,15 @@ class WaylandKioskTest : public KioskOnWayland {
     return head.width == width && head.height == height;
   }
 
+  // What the output shows, as grim takes it.
+  std::optional<Picture> Shot() const {
+    const std::string shot = folder_.Path() + "/shot.ppm";
+    if (harness::Run({"grim", "-t", "ppm", "-o", "HEADLESS-1", shot}, compositor_.Env()).status != 0) {
+      return std::nullopt;
+    }
+    return ReadPpm(ReadText(shot));
+  }
+
   // The kiosk's lines on standard error, less its notice that this
   // compositor cannot be kept from blanking the display.
   std::vector<std::string> Reasons() const {
@@ -111,11 +120,9 @@ TEST_F(WaylandKioskTest, SwitchesShowsThePageFollowsTheOutputAndEscapeRestores) 
   EXPECT_EQ(switched.height, 768);
   EXPECT_NEAR(switched.refresh, 60.0, 0.01) << "the recorded rate";
 
-  const std::string shot = folder_.Path() + "/shot.ppm";
   std::optional<Picture> picture;
   const bool shown = WaitUntil([&] {
-    if (harness::Run({"grim", "-t", "ppm", "-o", "HEADLESS-1", shot}, compositor_.Env()).status != 0) return false;
-    picture = ReadPpm(ReadText(shot));
+    picture = Shot();
     return picture && ShareOfPageColour(*picture) > 0.99;
   });
   ASSERT_TRUE(picture) << "grim took no picture";
@@ -292,6 +299,38 @@ TEST_F(WaylandKioskTest, PageRequestsAreRefusedOrShownInTheOneWindowAndEscapeEnd
   ASSERT_EQ(harness::Run({"wtype", "-k", "Escape"}, compositor_.Env()).status, 0);
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
   EXPECT_TRUE(HeadIs(1280, 1024)) << "the head shows " << Head().width << "x" << Head().height;
+}
+
+// A popup of the page takes the keyboard while it is open (here a list's
+// drop-down, opened from the keyboard); one Escape ends the kiosk all the
+// same, as on X11.
+TEST_F(WaylandKioskTest, OneEscapeEndsTheKioskWithAListsDropDownOpen) {
+  const std::string overlayLog = folder_.Path() + "/overlay.log";
+  Process overlay({TOLLAVEN_TEST_OVERLAY}, compositor_.Env(), overlayLog);
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(overlayLog).find("mapped") != std::string::npos; }))
+      << ReadText(overlayLog);
+  server_.Set("/list", {200,
+                        "<html><body style='margin:0; height:100vh; background:#0c8822'>"
+                        "<select autofocus><option>one<option>two<option>three</select><script>"
+                        "addEventListener('load', () => fetch('/size?w=' + innerWidth + '&h=' + innerHeight));"
+                        "</script></body></html>"});
+  folder_.WriteSite("list.txt", server_.Url("/list") + "\n");
+  Start({"list"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Requests() << Log();
+  const auto pageShare = [&] {
+    const std::optional<Picture> picture = Shot();
+    return picture ? ShareOfPageColour(*picture) : 0.0;
+  };
+  double shown = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = pageShare()) > 0.99; })) << "the page did not show: " << shown;
+
+  ASSERT_EQ(harness::Run({"wtype", "-s", "300", "-k", "space"}, compositor_.Env()).status, 0);
+  double withList = shown;
+  ASSERT_TRUE(WaitUntil([&] { return (withList = pageShare()) < shown - 0.002; }))
+      << "no list showed over the page: " << withList << Requests();
+  ASSERT_EQ(harness::Run({"wtype", "-k", "Escape"}, compositor_.Env()).status, 0);
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_TRUE(Reasons().empty()) << Log();
 }
 
 class OneKioskOnWayland : public WaylandKioskTest {};

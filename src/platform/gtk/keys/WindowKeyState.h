@@ -15,8 +15,9 @@
 //    tells whether Escape is already held, since no press is reported for a
 //    key that went down elsewhere (X11 can ask; on Wayland no client can);
 //  - every key value that maps to Escape (KeyMap).
-// Not yet: a press taken by a keyboard grab of the program's own popups (a
-// menu) is not seen.
+// Not yet: Escape held on a popup of the program's own (a menu, which holds
+// the keyboard) is not kept here; its press reaches the kiosk through
+// VisitorInput, which ends the kiosk at that press.
 
 #include <gtk/gtk.h>
 

@@ -6,8 +6,6 @@
 #include <csignal>
 #include <utility>
 
-#include "platform/gtk/keys/KeyMap.h"
-
 namespace tollaven {
 namespace {
 
@@ -18,7 +16,6 @@ constexpr const char* kCaption = "Brisund";
 GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
                                std::chrono::seconds dialogBound)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
-      keyController_(FirstKeyController(window_)),
       backend_(std::move(backend)),
       keepAwake_(keepAwake),
       browser_(kiosk_, dialogBound),
@@ -34,7 +31,6 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, Ke
 }
 
 void GtkKioskWindow::ConnectSignals() {
-  g_signal_connect(keyController_.get(), "key-pressed", G_CALLBACK(OnKeyPressed), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(OnMap), this);
   GdkScreen* screen = gtk_window_get_screen(window_);
@@ -45,6 +41,9 @@ void GtkKioskWindow::ConnectSignals() {
 
 void GtkKioskWindow::Run() {
   kiosk_.OnLoad();
+  // After start-up: the usage box closes by its own keys.
+  input_ =
+      std::make_unique<VisitorInput>(VisitorInput::Handlers{[this](Key key) { return kiosk_.OnKeyDown(key); }, {}});
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_main();
 }
@@ -86,10 +85,6 @@ void GtkKioskWindow::CoverPrimaryMonitor() {
   gdk_monitor_get_geometry(monitor, &area);
   gtk_window_move(window_, area.x, area.y);
   gtk_window_resize(window_, area.width, area.height);
-}
-
-gboolean GtkKioskWindow::OnKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) {
-  return static_cast<GtkKioskWindow*>(self)->kiosk_.OnKeyDown(MapKeyval(keyval)) ? TRUE : FALSE;
 }
 
 gboolean GtkKioskWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -11,11 +11,11 @@
 //    monitor and take the keyboard focus, because with no window manager no
 //    one honours that state; the window follows the monitor when the display
 //    mode changes;
-//  - key presses seen before the page or its script dialog gets them, the
-//    1 ms timer from
-//    creation on (on its own thread, see TickThread), the close request,
-//    and SIGTERM, SIGINT and SIGHUP, all
-//    handed to the window logic on the main loop.
+//  - key presses seen before any of the program's windows gets them (the
+//    page, its script dialog and the page's popups, such as its editing
+//    menu, alike: see VisitorInput) once start-up has run, the 1 ms timer from creation on
+//    (on its own thread, see TickThread), the close request, and SIGTERM,
+//    SIGINT and SIGHUP, all handed to the window logic on the main loop.
 //  - on Wayland (WindowBackend::compositorPlaces) the compositor places and
 //    sizes the full-screen toplevel over the output, also after a switch, so
 //    the window neither places itself nor asks to be presented; where the
@@ -38,6 +38,7 @@
 
 #include "display/KeepAwake.h"
 #include "platform/gtk/engine/WebKitBrowserView.h"
+#include "platform/gtk/keys/VisitorInput.h"
 #include "platform/gtk/keys/WindowKeyState.h"
 #include "platform/gtk/shell/TickThread.h"
 #include "window/KioskWindow.h"
@@ -86,15 +87,12 @@ class GtkKioskWindow : public WindowHost {
   // The number of the monitor WindowBackend::primaryAt names, if any.
   std::optional<int> KnownPrimary() const;
 
-  static gboolean OnKeyPressed(GtkEventControllerKey* keys, guint keyval, guint keycode, GdkModifierType state,
-                               gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnScreenChanged(GdkScreen* screen, gpointer self);
   static gboolean OnStopSignal(gpointer signal);
 
   GtkWindow* window_;
-  KeyController keyController_;
   WindowBackend backend_;
   KeepAwakeFor keepAwake_;
   WebKitBrowserView browser_;
@@ -103,6 +101,7 @@ class GtkKioskWindow : public WindowHost {
   std::array<StopSignal, 3> stopSignals_;
   std::unique_ptr<TickThread> tick_;
   std::unique_ptr<KeepAwake> awake_;
+  std::unique_ptr<VisitorInput> input_;
 };
 
 }  // namespace tollaven

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Every input a visitor gives the program's windows, seen before GTK hands
+// it to any window or widget: GDK's event handler, which GDK calls for every
+// event of the process and which passes each on to GTK.
+// Implemented:
+//  - key presses on any window of the program: the kiosk's and its popups'
+//    (the editing menu, a list's drop-down), whose keyboard grab on Wayland
+//    would otherwise keep them from the kiosk's window; a key the kiosk
+//    takes for itself goes no further;
+//  - activity: a key pressed or released, a button, pointer motion, the
+//    wheel, touch and touchpad gestures, on any window of the program.
+//    The pointer entering or leaving a window is not input: a window that
+//    appears under a resting pointer causes it.
+// Not yet: input that reaches another program (the kiosk does not see it,
+// by design of X11 and Wayland alike).
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "window/Key.h"
+
+namespace tollaven {
+
+class VisitorInput {
+ public:
+  struct Handlers {
+    // A key pressed on any of the program's windows; true when it is the
+    // program's own and must reach nothing else.
+    std::function<bool(Key)> keyDown;
+    // Any input at all, keys included.
+    std::function<void()> activity;
+  };
+
+  // Takes GDK's event handler for the object's life; one at a time.
+  explicit VisitorInput(Handlers handlers);
+  ~VisitorInput();
+  VisitorInput(const VisitorInput&) = delete;
+  VisitorInput& operator=(const VisitorInput&) = delete;
+
+ private:
+  static void OnEvent(GdkEvent* event, gpointer self);
+
+  Handlers handlers_;
+};
+
+}  // namespace tollaven
