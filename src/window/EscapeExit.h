@@ -5,9 +5,11 @@
 // program ends with status 0, whether the key comes as a key press to the
 // window or is seen held at one of the timer's ticks (a press another
 // widget took first still counts then). The keys come from the platform:
-// platform/gtk/keys/ maps the toolkit's keys (KeyMap) and keeps Escape's
-// state from the window's events (WindowKeyState), with the backend's
-// answer whether Escape is already held when the focus arrives.
+// platform/gtk/keys/ maps the toolkit's keys (KeyMap), sees every key press
+// of the program's windows before they do, the page's popups included
+// (VisitorInput), and keeps Escape's state from the window's events
+// (WindowKeyState), with the backend's answer whether Escape is already
+// held when the focus arrives.
 
 #include "window/RestoreAndExit.h"
 

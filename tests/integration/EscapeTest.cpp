@@ -184,7 +184,7 @@ TEST_F(EscapeTest, AShortEscapeTapEndsTheKioskWithAPopupOfThePageOpen) {
     const std::string query = std::string("?") + c.opening.front();
     folder_.WriteSite("popups.txt", server_.Url("/popups") + query + "\n");
     kiosk_.emplace(folder_.Command({"popups", "-resolution", "1024x768"}), folder_.Env(x_.Display()), LogPath());
-    const auto window = harness::FindWindow(x_.Display(), "Brisund", kPatience);
+    const auto window = harness::FindKioskWindow(x_.Display(), kPatience);
     ASSERT_TRUE(window) << Log();
     ASSERT_TRUE(server_.WaitFor("/ready" + query, kPatience)) << Log();
     Xdotool(c.opening);

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "harness/Compositor.h"
 #include "harness/KioskOnWayland.h"
@@ -14,6 +15,7 @@
 #include "harness/KwinWindows.h"
 #include "harness/Text.h"
 #include "harness/Waits.h"
+#include "harness/Windows.h"
 
 namespace tollaven::harness {
 namespace {
@@ -35,10 +37,23 @@ class KdeVisitorTest : public KioskOnWayland {
   bool KioskActive() const {
     return WaitUntil([&] {
       for (const KwinWindow& window : KwinWindows(kwin_->Socket())) {
-        if (window.title == "Brisund" && window.active) return true;
+        if (window.title == kKioskCaption && window.active) return true;
       }
       return false;
     });
+  }
+
+  // Points at (x, y) once the page sees the pointer move there: KWin gives
+  // the seat a pointer only with the fake input's first motion, and the
+  // kiosk takes it up a moment later.
+  void PointTo(KwinHands& hands, int x, int y) const {
+    const std::string seen = "/report?moved=" + std::to_string(x) + "," + std::to_string(y);
+    int nudge = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      hands.PointTo(x + 1 - (nudge++ % 2), y);
+      hands.PointTo(x, y);
+      return server_.WaitFor(seen, 100ms).has_value();
+    })) << Requests();
   }
 
   static Compositor* kwin_;
@@ -52,6 +67,7 @@ Compositor* KdeVisitorTest::kwin_ = nullptr;
 struct PopupCase {
   const char* name;
   void (*open)(KwinHands& hands);
+  std::pair<int, int> pointAt;  // where the pointer is first, ready for a click
 };
 
 void PrintTo(const PopupCase& c, std::ostream* out) { *out << c.name; }
@@ -67,6 +83,7 @@ TEST_P(EscapeWithAPopup, EndsTheKioskAtOnce) {
                           "<option>one<option>two<option>three</select><script>"
                           "function report(q) { fetch('/report?' + q).catch(() => {}); }"
                           "addEventListener('load', () => report('loaded'));"
+                          "addEventListener('mousemove', e => report('moved=' + e.clientX + ',' + e.clientY));"
                           "addEventListener('mousedown', e => report('pressed=' + e.target.tagName));"
                           "addEventListener('contextmenu', e => report('pressed=' + e.target.tagName));"
                           "addEventListener('keydown', e => report('key=' + e.key));"
@@ -77,6 +94,7 @@ TEST_P(EscapeWithAPopup, EndsTheKioskAtOnce) {
   ASSERT_TRUE(server_.WaitFor("/report?loaded", kPatience)) << Requests() << Log();
   ASSERT_TRUE(KioskActive()) << Log();
   KwinHands hands(kwin_->Socket());
+  PointTo(hands, GetParam().pointAt.first, GetParam().pointAt.second);
   GetParam().open(hands);
   ASSERT_TRUE(server_.WaitFor("/report?pressed=", kPatience)) << Requests();
   std::this_thread::sleep_for(kGrace);
@@ -90,20 +108,13 @@ TEST_P(EscapeWithAPopup, EndsTheKioskAtOnce) {
   EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(, EscapeWithAPopup,
-                         testing::Values(PopupCase{"EditingMenuFromARightClick",
-                                                   [](KwinHands& hands) {
-                                                     hands.PointTo(250, 125);
-                                                     hands.Click(kRightButton);
-                                                   }},
-                                         PopupCase{"EditingMenuFromTheMenuKey",
-                                                   [](KwinHands& hands) { hands.Key(kKeyMenu); }},
-                                         PopupCase{"ListDropDown",
-                                                   [](KwinHands& hands) {
-                                                     hands.PointTo(250, 325);
-                                                     hands.Click(kLeftButton);
-                                                   }}),
-                         [](const testing::TestParamInfo<PopupCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , EscapeWithAPopup,
+    testing::Values(
+        PopupCase{"EditingMenuFromARightClick", [](KwinHands& hands) { hands.Click(kRightButton); }, {250, 125}},
+        PopupCase{"EditingMenuFromTheMenuKey", [](KwinHands& hands) { hands.Key(kKeyMenu); }, {640, 900}},
+        PopupCase{"ListDropDown", [](KwinHands& hands) { hands.Click(kLeftButton); }, {250, 325}}),
+    [](const testing::TestParamInfo<PopupCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tollaven::harness

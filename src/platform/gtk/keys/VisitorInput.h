@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "window/Key.h"
+#include "window/EscapeExit.h"
 
 namespace tollaven {
 
