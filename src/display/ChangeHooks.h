@@ -4,28 +4,27 @@
 #include <functional>
 #include <utility>
 
-#include "display/DevMode.h"
+#include "display/ScreenMode.h"
 
 namespace tollaven {
 
-// What every display adapter is given to call while it changes modes, the
+// What the mode-switch engine is given to call while it changes modes, the
 // same for every backend.
 struct ChangeHooks {
-  // Just before the adapter's first real change, whoever asks for it.
+  // Just before the first real change, whoever asks for it.
   std::function<void()> beforeFirstChange;
-  // A change request named a mode the display does not have (no mode of that
-  // size, or none it can take), so it keeps `inForce`. Called for every such
-  // request, restores included: DisplayModeControl::NoSuchMode decides what
-  // is said.
-  std::function<void(const DevMode& asked, const DevMode& inForce)> noSuchMode;
+  // A change request named a size the display does not have, so it keeps
+  // `inForce`. Called for every such request, restores included:
+  // DisplayModeControl::NoSuchMode decides what is said.
+  std::function<void(const ScreenMode& asked, const ScreenMode& inForce)> noSuchMode;
 
-  // What an adapter calls: just before each real change (beforeFirstChange
-  // runs the first time only), and for each request of a mode it lacks.
-  // A hook not set is not called.
+  // What the engine calls: just before each real change (beforeFirstChange
+  // runs the first time only), and for each request of a size the display
+  // lacks. A hook not set is not called.
   void BeforeChange() {
     if (beforeFirstChange) std::exchange(beforeFirstChange, nullptr)();
   }
-  void NoSuchMode(const DevMode& asked, const DevMode& inForce) const {
+  void NoSuchMode(const ScreenMode& asked, const ScreenMode& inForce) const {
     if (noSuchMode) noSuchMode(asked, inForce);
   }
 };

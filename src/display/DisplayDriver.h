@@ -31,6 +31,7 @@ struct DisplayReading {
 struct ModeSwitch {
   std::optional<std::size_t> listed;  // one of its listed modes; else `mode` as a custom mode
   OutputMode mode;                    // that mode, or the custom size and rate (0 Hz: the server's choice)
+  Lasting lasting = Lasting::WhileTheServerRuns;
 };
 
 struct ApplyAnswer {

@@ -7,12 +7,11 @@
 namespace tollaven {
 
 void DisplayModeControl::SaveResolution() {
-  DevMode current{};
-  settings_.CurrentMode(current);
-  originalMode.Width = static_cast<std::int32_t>(current.dmPelsWidth);
-  originalMode.Height = static_cast<std::int32_t>(current.dmPelsHeight);
-  originalMode.BitsPerPixel = static_cast<float>(current.dmBitsPerPel);
-  originalMode.Frequency = static_cast<float>(current.dmDisplayFrequency);
+  const ScreenMode current = settings_.CurrentMode().value_or(ScreenMode{});
+  originalMode.Width = static_cast<std::int32_t>(current.width);
+  originalMode.Height = static_cast<std::int32_t>(current.height);
+  originalMode.BitsPerPixel = static_cast<float>(current.bitsPerPixel);
+  originalMode.Frequency = static_cast<float>(current.hz);
 }
 
 namespace {
@@ -29,29 +28,21 @@ class SetFor {
   bool& flag_;
 };
 
-void FillRequest(DevMode& record, std::int32_t width, std::int32_t height, float bitsPerPixel, float frequency) {
-  record.dmFields = kModeFields;
-  record.dmBitsPerPel = RoundHalfEven<std::int16_t>(bitsPerPixel);
-  record.dmDisplayFrequency = static_cast<std::uint32_t>(RoundHalfEven<std::int32_t>(frequency));
-  record.dmPelsWidth = static_cast<std::uint32_t>(width);
-  record.dmPelsHeight = static_cast<std::uint32_t>(height);
+ScreenMode Request(std::int32_t width, std::int32_t height, float bitsPerPixel, float frequency) {
+  return {width, height, RoundHalfEven<std::int32_t>(frequency), RoundHalfEven<std::int16_t>(bitsPerPixel)};
 }
 
 }  // namespace
 
 void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int32_t& height, const float& bitsPerPixel,
                                        const float& frequency) {
-  for (int modeNumber = 0; settings_.EnumMode(modeNumber, devMode); ++modeNumber) {
-  }
-  FillRequest(devMode, width, height, bitsPerPixel, frequency);
-  const SetFor asking(requestWithSize_, !restoring_ && width > 0 && height > 0);
-  settings_.ChangeMode(devMode, CDS_UPDATEREGISTRY);
+  const ScreenMode request = Request(width, height, bitsPerPixel, frequency);
+  const SetFor asking(requesting_, !restoring_);
+  settings_.ChangeMode(request, kChangesLast);
 }
 
-DevMode DisplayModeControl::OriginalRecord() const {
-  DevMode record;
-  FillRequest(record, originalMode.Width, originalMode.Height, originalMode.BitsPerPixel, originalMode.Frequency);
-  return record;
+ScreenMode DisplayModeControl::OriginalRequest() const {
+  return Request(originalMode.Width, originalMode.Height, originalMode.BitsPerPixel, originalMode.Frequency);
 }
 
 void DisplayModeControl::Restore() {
@@ -59,9 +50,9 @@ void DisplayModeControl::Restore() {
   SetResolution(originalMode.Width, originalMode.Height, originalMode.BitsPerPixel, originalMode.Frequency);
 }
 
-void DisplayModeControl::NoSuchMode(const DevMode& asked, const DevMode& inForce) {
-  if (!requestWithSize_ || !report_) return;
-  requestWithSize_ = false;
+void DisplayModeControl::NoSuchMode(const ScreenMode& asked, const ScreenMode& inForce) {
+  if (!requesting_ || !report_) return;
+  requesting_ = false;
   report_(NoSuchModeReason(asked, inForce));
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "display/DevMode.h"
 #include "display/DisplayMode.h"
 #include "display/DisplaySettings.h"
+#include "display/ScreenMode.h"
 
 namespace tollaven {
 
@@ -16,43 +16,48 @@ namespace tollaven {
 // the display. One instance lives for the whole process.
 class DisplayModeControl {
  public:
+  // How long the kiosk's changes last: while the display server runs, also
+  // after the program (the restore watcher and the next start rely on it).
+  // Not saved: a saved kiosk mode would outlive a power cut and be recorded
+  // by the next start as the operator's own, and GNOME asks to confirm a
+  // saved change and puts the old mode back after 20 s when nobody does.
+  static constexpr Lasting kChangesLast = Lasting::WhileTheServerRuns;
+
   // `report` takes the line (without "tollaven: ") said about a requested
   // mode the display does not have; none is said without it.
   explicit DisplayModeControl(DisplaySettings& settings, std::function<void(const std::string&)> report = {})
       : settings_(settings), report_(std::move(report)) {}
 
-  // Records the mode in force as originalMode.
+  // Records the mode in force as originalMode; all zero when it cannot be read.
   void SaveResolution();
 
-  // Enumerates all modes, then requests exactly the given values as the
-  // lasting setting. Throws RoundingFailure, before any change request,
-  // when bits or frequency do not fit their fields.
+  // Requests exactly the given values, bits and rate rounded half to even.
+  // Throws RoundingFailure, before any change request, when bits do not fit
+  // 16 signed bits or the rate 32.
   void SetResolution(const std::int32_t& width, const std::int32_t& height, const float& bitsPerPixel,
                      const float& frequency);
 
   // SetResolution with the four fields of originalMode.
   void Restore();
 
-  // The display adapter's word, during a change request, that the display
-  // has no mode like `asked` and keeps `inForce` (ChangeHooks::noSuchMode).
-  // Said once on the report for a request with a size; a restore puts back
-  // what was there and says nothing, and a request without a positive width
-  // and height comes from a text start-up has already named.
-  void NoSuchMode(const DevMode& asked, const DevMode& inForce);
+  // The engine's word, during a change request, that the display has no
+  // mode of the size `asked` asks for and keeps `inForce`
+  // (ChangeHooks::noSuchMode). Said once on the report for a request; a
+  // restore puts back what was there and says nothing.
+  void NoSuchMode(const ScreenMode& asked, const ScreenMode& inForce);
 
-  // The record a restore asks the display for: originalMode's values rounded
-  // as SetResolution rounds them. Throws RoundingFailure as SetResolution does.
-  DevMode OriginalRecord() const;
+  // What a restore asks the display for: originalMode's values rounded as
+  // SetResolution rounds them. Throws RoundingFailure as SetResolution does.
+  ScreenMode OriginalRequest() const;
 
   DisplayMode originalMode;
   DisplayMode requestedMode;
-  DevMode devMode;
 
  private:
   DisplaySettings& settings_;
   std::function<void(const std::string&)> report_;
   bool restoring_ = false;
-  bool requestWithSize_ = false;  // while a change request with a positive size is with the adapter
+  bool requesting_ = false;  // while a request that is not a restore is with the display
 };
 
 }  // namespace tollaven

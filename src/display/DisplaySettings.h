@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "display/DevMode.h"
+#include <optional>
+
+#include "display/ScreenMode.h"
 
 namespace tollaven {
 
-// The primary display's mode list and current mode, and the one way to change it.
+// The primary display's mode, and the one way to change it.
 class DisplaySettings {
  public:
   virtual ~DisplaySettings() = default;
-  // Fills `record` with mode number `modeNumber` (0, 1, 2 ...); false past the last mode.
-  virtual bool EnumMode(int modeNumber, DevMode& record) = 0;
-  // Fills `record` with the mode in force; false when it cannot be read.
-  virtual bool CurrentMode(DevMode& record) = 0;
-  // Requests the mode in `record`; the outcome is not reported.
-  virtual void ChangeMode(const DevMode& record, unsigned flags) = 0;
+  // The mode in force; nullopt when it cannot be read.
+  virtual std::optional<ScreenMode> CurrentMode() = 0;
+  // Asks for `mode`, kept as `lasting` says; the outcome is not reported.
+  virtual void ChangeMode(const ScreenMode& mode, Lasting lasting) = 0;
 };
 
 }  // namespace tollaven

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "display/ScreenMode.h"
+
 namespace tollaven {
 
 // A mode as a display lists it or shows it.
@@ -13,15 +15,6 @@ struct OutputMode {
   std::int32_t width = 0;
   std::int32_t height = 0;
   double hz = 0.0;  // its refresh; 0 when the display gives none
-};
-
-// A mode in whole numbers, as the program records one and asks for one:
-// size, refresh in whole hertz (0: none given) and bits per pixel.
-struct ScreenMode {
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::int64_t hz = 0;
-  std::int64_t bitsPerPixel = 0;
 };
 
 // A refresh in whole hertz, as the program's lines and records name it; 0

@@ -48,22 +48,6 @@ ScreenMode Whole(const OutputMode& mode, std::int32_t bitsPerPixel) {
   return {std::max(mode.width, 0), std::max(mode.height, 0), RoundedHz(mode.hz), bitsPerPixel};
 }
 
-ScreenMode Whole(const DevMode& record) {
-  return {record.dmPelsWidth, record.dmPelsHeight, record.dmDisplayFrequency, record.dmBitsPerPel};
-}
-
-DevMode Record(const ScreenMode& mode) {
-  return ModeRecord(static_cast<std::uint32_t>(mode.width), static_cast<std::uint32_t>(mode.height),
-                    static_cast<std::uint32_t>(mode.hz), static_cast<std::int16_t>(mode.bitsPerPixel));
-}
-
-// The modes an output lists; an output that takes any size lists the one it shows.
-std::vector<OutputMode> Listed(const PrimaryDisplay& output) {
-  if (!output.anySize) return output.modes;
-  if (output.inForce.width <= 0 || output.inForce.height <= 0) return {};
-  return {output.inForce};
-}
-
 }  // namespace
 
 ModeSwitchEngine::ModeSwitchEngine(std::unique_ptr<DisplayDriver> driver, ChangeHooks hooks, Report report)
@@ -73,36 +57,23 @@ void ModeSwitchEngine::Tell(const std::string& line) const {
   if (report_) report_(line);
 }
 
-bool ModeSwitchEngine::EnumMode(int modeNumber, DevMode& record) {
-  if (modeNumber < 0) return false;
-  // One read for each enumeration, so the list cannot change under it.
-  if (modeNumber == 0) listed_ = driver_->Read();
-  if (!listed_ || !listed_->primary) return false;
-  const std::vector<OutputMode> modes = Listed(*listed_->primary);
-  if (static_cast<std::size_t>(modeNumber) >= modes.size()) return false;
-  record = Record(Whole(modes[static_cast<std::size_t>(modeNumber)], listed_->bitsPerPixel));
-  return true;
-}
-
-bool ModeSwitchEngine::CurrentMode(DevMode& record) {
+std::optional<ScreenMode> ModeSwitchEngine::CurrentMode() {
   const std::optional<DisplayReading> reading = driver_->Read();
-  if (!reading || !reading->primary) return false;
+  if (!reading || !reading->primary) return std::nullopt;
   const OutputMode& inForce = reading->primary->inForce;
-  if (inForce.width <= 0 || inForce.height <= 0) return false;
-  record = Record(Whole(inForce, reading->bitsPerPixel));
-  return true;
+  if (inForce.width <= 0 || inForce.height <= 0) return std::nullopt;
+  return Whole(inForce, reading->bitsPerPixel);
 }
 
 bool ModeSwitchEngine::CannotChange() {
   const std::optional<Hindrance> hindrance = driver_->WhyNot();
   if (!hindrance) return false;
   bool& told = hindrance->kind == Hindrance::Kind::Forbidden ? toldForbidden_ : toldUnavailable_;
-  if (!std::exchange(told, true)) Tell(hindrance->reason + "; " + ModeStays(DevMode{}));
+  if (!std::exchange(told, true)) Tell(hindrance->reason + "; " + ModeStays(ScreenMode{}));
   return true;
 }
 
-void ModeSwitchEngine::ChangeMode(const DevMode& record, unsigned /*flags*/) {
-  const ScreenMode request = Whole(record);
+void ModeSwitchEngine::ChangeMode(const ScreenMode& request, Lasting lasting) {
   if (request.width <= 0 || request.height <= 0) return;
   // A server whose state moved on under the first apply gets a second.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -117,13 +88,15 @@ void ModeSwitchEngine::ChangeMode(const DevMode& record, unsigned /*flags*/) {
     const Choice choice = Choose(output, request);
     if (choice.kind == Choice::Kind::Keep) return;
     if (choice.kind == Choice::Kind::Absent) {
-      hooks_.NoSuchMode(record, Record(inForce));
+      hooks_.NoSuchMode(request, inForce);
       return;
     }
     if (CannotChange()) return;
     hooks_.BeforeChange();
-    const ApplyAnswer answer = driver_->Apply(choice.change);
-    const ScreenMode asked = Whole(choice.change.mode, reading->bitsPerPixel);
+    ModeSwitch change = choice.change;
+    change.lasting = lasting;
+    const ApplyAnswer answer = driver_->Apply(change);
+    const ScreenMode asked = Whole(change.mode, reading->bitsPerPixel);
     switch (answer.kind) {
       case ApplyAnswer::Kind::Applied:
         return;

@@ -39,9 +39,8 @@ class ModeSwitchEngine final : public DisplaySettings {
   void SetHooks(ChangeHooks hooks) { hooks_ = std::move(hooks); }
   DisplayDriver& Driver() { return *driver_; }
 
-  bool EnumMode(int modeNumber, DevMode& record) override;
-  bool CurrentMode(DevMode& record) override;
-  void ChangeMode(const DevMode& record, unsigned flags) override;
+  std::optional<ScreenMode> CurrentMode() override;
+  void ChangeMode(const ScreenMode& request, Lasting lasting) override;
 
  private:
   // Says why no change can be made, once for each kind; false when one can.
@@ -51,7 +50,6 @@ class ModeSwitchEngine final : public DisplaySettings {
   std::unique_ptr<DisplayDriver> driver_;
   ChangeHooks hooks_;
   Report report_;
-  std::optional<DisplayReading> listed_;  // read at mode number 0
   bool toldUnavailable_ = false;
   bool toldForbidden_ = false;
 };

@@ -6,10 +6,6 @@
 namespace tollaven {
 namespace {
 
-ScreenMode Whole(const DevMode& record) {
-  return {record.dmPelsWidth, record.dmPelsHeight, record.dmDisplayFrequency, record.dmBitsPerPel};
-}
-
 std::string Named(const ScreenMode& mode) { return ModeName(mode.width, mode.height, mode.hz); }
 
 }  // namespace
@@ -20,8 +16,8 @@ std::string ModeName(std::int64_t width, std::int64_t height, std::int64_t hz) {
   return name;
 }
 
-std::string NoSuchModeReason(const DevMode& asked, const DevMode& inForce) {
-  return "ignoring the resolution " + ModeName(asked.dmPelsWidth, asked.dmPelsHeight, 0) +
+std::string NoSuchModeReason(const ScreenMode& asked, const ScreenMode& inForce) {
+  return "ignoring the resolution " + ModeName(asked.width, asked.height, 0) +
          ": the display has no mode of that size; " + ModeStays(inForce);
 }
 
@@ -37,8 +33,6 @@ std::string ModeStays(const ScreenMode& inForce) {
   if (inForce.width <= 0 || inForce.height <= 0) return "the display mode stays as it is";
   return "the display mode stays " + Named(inForce);
 }
-
-std::string ModeStays(const DevMode& inForce) { return ModeStays(Whole(inForce)); }
 
 std::string ModeStays(const DisplayMode& recorded) {
   ScreenMode mode;

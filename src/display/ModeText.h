@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/DevMode.h"
 #include "display/DisplayMode.h"
-#include "display/ListedModes.h"
+#include "display/ScreenMode.h"
 
 namespace tollaven {
 
@@ -17,7 +16,6 @@ std::string ModeName(std::int64_t width, std::int64_t height, std::int64_t hz);
 // "the display mode stays 1280x1024 at 60 Hz", or "... stays as it is" when
 // the mode in force is not known (a zero size).
 std::string ModeStays(const ScreenMode& inForce);
-std::string ModeStays(const DevMode& inForce);
 // The same for a mode as recorded, its rate rounded.
 std::string ModeStays(const DisplayMode& recorded);
 
@@ -26,7 +24,7 @@ std::string ModeStays(const DisplayMode& recorded);
 // 1000x700: the display has no mode of that size; the display mode stays
 // 1280x1024 at 60 Hz". Only the size is named: a size the display has is
 // taken at its nearest rate.
-std::string NoSuchModeReason(const DevMode& asked, const DevMode& inForce);
+std::string NoSuchModeReason(const ScreenMode& asked, const ScreenMode& inForce);
 
 // The one line every display backend writes when the display refuses a mode
 // it offers, with the server's reason: "the display refused 1024x768 at

@@ -96,12 +96,14 @@ int RunApplication(int argc, const char* const* argv) {
   ChangeHooks hooks;
   hooks.beforeFirstChange = [&guard, &control] {
     try {
-      guard.Arm(control->OriginalRecord());
+      guard.Arm(control->OriginalRequest());
     } catch (const std::exception&) {
       // No recorded mode to put back yet.
     }
   };
-  hooks.noSuchMode = [&control](const DevMode& asked, const DevMode& inForce) { control->NoSuchMode(asked, inForce); };
+  hooks.noSuchMode = [&control](const ScreenMode& asked, const ScreenMode& inForce) {
+    control->NoSuchMode(asked, inForce);
+  };
   const std::unique_ptr<DisplaySettings> settings = backend.displayModes(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;

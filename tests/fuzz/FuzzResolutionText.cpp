@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Any resolution text: parsing and applying it never crash; every request
-// that reaches the display carries exactly the rounded fields; a text that
+// that reaches the display carries the size asked for, or the recorded one; a text that
 // requests no size says so.
 #include <cstddef>
 #include <cstdint>
@@ -17,24 +17,13 @@ namespace {
 
 class RecordingDisplay : public DisplaySettings {
  public:
-  bool EnumMode(int modeNumber, DevMode& record) override {
-    if (modeNumber > 2) return false;
-    record.dmPelsWidth = 640U * static_cast<std::uint32_t>(modeNumber + 1);
-    return true;
-  }
-  bool CurrentMode(DevMode& record) override {
-    record.dmPelsWidth = 1280;
-    record.dmPelsHeight = 1024;
-    record.dmBitsPerPel = 32;
-    record.dmDisplayFrequency = 60;
-    return true;
-  }
-  void ChangeMode(const DevMode& record, unsigned flags) override {
-    last = record;
-    if (flags != CDS_UPDATEREGISTRY || record.dmFields != kModeFields) std::abort();
+  std::optional<ScreenMode> CurrentMode() override { return ScreenMode{1280, 1024, 60, 32}; }
+  void ChangeMode(const ScreenMode& mode, Lasting lasting) override {
+    last = mode;
+    if (lasting != DisplayModeControl::kChangesLast) std::abort();
     ++changes;
   }
-  DevMode last;
+  ScreenMode last;
   int changes = 0;
 };
 
@@ -58,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DisplayMode mode = display.requestedMode;
   policy.Do([&] { display.SetResolution(mode.Width, mode.Height, mode.BitsPerPixel, mode.Frequency); });
   if (settings.changes != before + 1) std::abort();
-  if (settings.last.dmPelsWidth != 1280 && settings.last.dmPelsWidth != static_cast<std::uint32_t>(mode.Width)) {
+  if (settings.last.width != 1280 && settings.last.width != mode.Width) {
     std::abort();
   }
   return 0;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "display/ChangeHooks.h"
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
+#include "display/ScreenMode.h"
 #include "harness/Compositor.h"
 #include "harness/DisplayConfig.h"
 #include "harness/DisplayConfigStandIn.h"
@@ -38,7 +38,7 @@ namespace {
 using harness::ModeRequest;
 using namespace std::chrono_literals;
 
-std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
+std::string Describe(const ScreenMode& mode) { return harness::DescribeMode(mode); }
 
 // The primary's mode as the server's own tools show it.
 struct Shown {
@@ -307,7 +307,7 @@ class DisplayDriverTest : public testing::TestWithParam<Server> {
   std::unique_ptr<ModeSwitchEngine> Engine() {
     ChangeHooks hooks;
     hooks.beforeFirstChange = [this] { ++firstChanges_; };
-    hooks.noSuchMode = [this](const DevMode& asked, const DevMode& inForce) {
+    hooks.noSuchMode = [this](const ScreenMode& asked, const ScreenMode& inForce) {
       lacking_.push_back(Describe(asked) + " keeps " + Describe(inForce));
     };
     return std::make_unique<ModeSwitchEngine>(server_.Driver(), std::move(hooks),
@@ -327,21 +327,27 @@ class DisplayDriverTest : public testing::TestWithParam<Server> {
   std::vector<std::string> said_;
 };
 
-TEST_P(DisplayDriverTest, RecordsTheModeInForceAndListsTheServersModes) {
+TEST_P(DisplayDriverTest, RecordsTheModeInForceAndReadsTheServersModes) {
   const auto engine = Engine();
-  DevMode record;
-  ASSERT_TRUE(engine->CurrentMode(record));
-  EXPECT_EQ(Describe(record), "1280x1024@60");
-  EXPECT_EQ(record.dmBitsPerPel, 32);
+  const std::optional<ScreenMode> record = engine->CurrentMode();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(Describe(*record), "1280x1024@60");
+  EXPECT_EQ(record->bitsPerPixel, 32);
+  const auto reading = server_.Driver()->Read();
+  ASSERT_TRUE(reading && reading->primary);
+  // An output that takes any size lists the one it shows.
+  const PrimaryDisplay& primary = *reading->primary;
   std::vector<std::string> listed;
-  for (int number = 0; engine->EnumMode(number, record); ++number) listed.push_back(Describe(record));
+  for (const OutputMode& mode : primary.anySize ? std::vector<OutputMode>{primary.inForce} : primary.modes) {
+    listed.push_back(Named(mode.width, mode.height, mode.hz));
+  }
   EXPECT_EQ(listed, server_.Listed());
 }
 
 TEST_P(DisplayDriverTest, SwitchesToTheModeTheServerHasAndReadsItAgain) {
   if (!server_.switches) GTEST_SKIP() << "the server lists only the mode in force";
   struct Step {
-    DevMode request;
+    ScreenMode request;
     Shown listed;  // where the server lists its modes
     Shown custom;  // where it takes any size
   };
@@ -355,12 +361,12 @@ TEST_P(DisplayDriverTest, SwitchesToTheModeTheServerHasAndReadsItAgain) {
   const auto engine = Engine();
   for (const Step& step : steps) {
     SCOPED_TRACE(Describe(step.request));
-    engine->ChangeMode(step.request, CDS_UPDATEREGISTRY);
+    engine->ChangeMode(step.request, Lasting::WhileTheServerRuns);
     const Shown& expected = server_.anySize ? step.custom : step.listed;
     ExpectShows(expected.width, expected.height, expected.refresh);
-    DevMode record;
-    ASSERT_TRUE(engine->CurrentMode(record));
-    EXPECT_EQ(Describe(record), Named(expected.width, expected.height, expected.refresh)) << "read again";
+    const std::optional<ScreenMode> record = engine->CurrentMode();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(Describe(*record), Named(expected.width, expected.height, expected.refresh)) << "read again";
   }
   EXPECT_EQ(firstChanges_, 1);
   EXPECT_TRUE(lacking_.empty()) << lacking_.front();
@@ -371,15 +377,15 @@ TEST_P(DisplayDriverTest, AsksNothingForTheModeInForceNorForASizeNoOutputTakes) 
   constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
   const auto changes = server_.Changes();
   const auto engine = Engine();
-  for (const DevMode& request :
+  for (const ScreenMode& request :
        {ModeRequest(1280, 1024, 60), ModeRequest(1280, 1024, 0), ModeRequest(0, 0, 0), ModeRequest(0, 768, 60)}) {
-    engine->ChangeMode(request, CDS_UPDATEREGISTRY);
+    engine->ChangeMode(request, Lasting::WhileTheServerRuns);
   }
   EXPECT_TRUE(lacking_.empty()) << lacking_.front();
-  for (const DevMode& request : {ModeRequest(100000, 100000, 60), ModeRequest(kMax, kMax, kMax)}) {
+  for (const ScreenMode& request : {ModeRequest(100000, 100000, 60), ModeRequest(kMax, kMax, kMax)}) {
     SCOPED_TRACE(Describe(request));
     lacking_.clear();
-    engine->ChangeMode(request, CDS_UPDATEREGISTRY);
+    engine->ChangeMode(request, Lasting::WhileTheServerRuns);
     EXPECT_EQ(lacking_, std::vector<std::string>{Describe(request) + " keeps 1280x1024@60"});
   }
   ExpectShows(1280, 1024, 60.0);
@@ -388,7 +394,7 @@ TEST_P(DisplayDriverTest, AsksNothingForTheModeInForceNorForASizeNoOutputTakes) 
   EXPECT_TRUE(said_.empty()) << said_.front();
   if (!server_.switches) return;
   // The connection survived them all, and the counter sees a real change.
-  engine->ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  engine->ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
   ExpectShows(1024, 768, 60.0);
   EXPECT_TRUE(harness::WaitUntil([&] { return changes->Count() > 0; }, 5s));
 }
@@ -398,13 +404,13 @@ TEST_P(DisplayDriverTest, AsksNothingForTheModeInForceNorForASizeNoOutputTakes) 
 TEST_P(DisplayDriverTest, UndoesAChangeMadeBehindItsBack) {
   if (!server_.switches) GTEST_SKIP() << "the server lists only the mode in force";
   const auto engine = Engine();
-  engine->ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  engine->ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
   server_.SetMode(800, 600);
   ExpectShows(800, 600, 60.0);
-  engine->ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  engine->ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
   ExpectShows(1024, 768, 60.0);
   server_.SetMode(800, 600);
-  engine->ChangeMode(ModeRequest(1280, 1024, 60), CDS_UPDATEREGISTRY);
+  engine->ChangeMode(ModeRequest(1280, 1024, 60), Lasting::WhileTheServerRuns);
   ExpectShows(1280, 1024, 60.0);
 }
 
@@ -479,11 +485,9 @@ TEST(DisplayDriverWithoutItsServer, ReadsNothingAndSaysOnceWhyTheModeStays) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> said;
     ModeSwitchEngine engine(c.driver(), {}, [&said](const std::string& line) { said.push_back(line); });
-    DevMode record;
-    EXPECT_FALSE(engine.CurrentMode(record));
-    EXPECT_FALSE(engine.EnumMode(0, record));
-    for (const DevMode& request : {ModeRequest(0, 0, 0), ModeRequest(1024, 768, 60), ModeRequest(800, 600, 60)}) {
-      engine.ChangeMode(request, CDS_UPDATEREGISTRY);
+    EXPECT_EQ(engine.CurrentMode(), std::nullopt);
+    for (const ScreenMode& request : {ModeRequest(0, 0, 0), ModeRequest(1024, 768, 60), ModeRequest(800, 600, 60)}) {
+      engine.ChangeMode(request, Lasting::WhileTheServerRuns);
     }
     EXPECT_EQ(said, std::vector<std::string>{c.said + "; the display mode stays as it is"});
   }
@@ -507,7 +511,7 @@ TEST(DisplayDriverRefused, SaysOneLineWithTheServersReason) {
   struct Case {
     const char* name;
     std::unique_ptr<DisplayDriver> driver;
-    DevMode request;
+    ScreenMode request;
     std::string said;
   };
   Case cases[] = {
@@ -522,7 +526,7 @@ TEST(DisplayDriverRefused, SaysOneLineWithTheServersReason) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> said;
     ModeSwitchEngine engine(std::move(c.driver), {}, [&said](const std::string& line) { said.push_back(line); });
-    engine.ChangeMode(c.request, CDS_UPDATEREGISTRY);
+    engine.ChangeMode(c.request, Lasting::WhileTheServerRuns);
     EXPECT_EQ(said, std::vector<std::string>{c.said});
   }
   EXPECT_EQ(harness::CurrentMode(x.Display()).width, 1280);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
+#include "display/ScreenMode.h"
 #include "harness/Compositor.h"
 #include "harness/KdeOutputs.h"
 #include "harness/ModeRequest.h"
@@ -39,7 +39,7 @@ using harness::KdeOutputs;
 using harness::ModeRequest;
 using namespace std::chrono_literals;
 
-std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
+std::string Describe(const ScreenMode& mode) { return harness::DescribeMode(mode); }
 
 struct Traced {
   int status = -1;
@@ -179,14 +179,13 @@ TEST_F(KdeOutputDriverTest, ThePrimaryIsTheEnabledOutputOfTheHighestPriority) {
     SetUp();
     for (const auto& configuration : c.configurations) ASSERT_EQ(Configure(configuration), KdeAnswer::Applied);
     EXPECT_EQ(PrimaryName(settings.Driver()), c.primary) << DescribeLayout(Read());
-    DevMode record;
-    ASSERT_TRUE(settings.CurrentMode(record));
-    EXPECT_EQ(Describe(record), "1280x1024@60");
-    EXPECT_EQ(record.dmBitsPerPel, 32);
-    DevMode listed;
-    ASSERT_TRUE(settings.EnumMode(0, listed));
-    EXPECT_EQ(Describe(listed), "1280x1024@60");
-    EXPECT_FALSE(settings.EnumMode(1, listed)) << "each virtual output lists one mode";
+    const std::optional<ScreenMode> record = settings.CurrentMode();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(Describe(*record), "1280x1024@60");
+    EXPECT_EQ(record->bitsPerPixel, 32);
+    const auto reading = settings.Driver().Read();
+    ASSERT_TRUE(reading && reading->primary);
+    EXPECT_EQ(reading->primary->modes.size(), 1U) << "each virtual output lists one mode";
   }
 }
 
@@ -254,15 +253,15 @@ TEST_F(KdeOutputDriverTest, AStoppedCompositorCostsACallItsBoundOnly) {
   ModeSwitchEngine settings(std::make_unique<KdeOutputDriver>(Socket().c_str()));
   ASSERT_EQ(kill(kwin_->Pid(), SIGSTOP), 0);
   const auto start = std::chrono::steady_clock::now();
-  DevMode record;
-  const bool read = settings.CurrentMode(record);
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  const bool read = settings.CurrentMode().has_value();
+  settings.ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(kill(kwin_->Pid(), SIGCONT), 0);
   EXPECT_FALSE(read);
   EXPECT_LT(took, 15s);
-  ASSERT_TRUE(settings.CurrentMode(record)) << "the connection holds once the compositor answers again";
-  EXPECT_EQ(Describe(record), "1280x1024@60");
+  const std::optional<ScreenMode> record = settings.CurrentMode();
+  ASSERT_TRUE(record) << "the connection holds once the compositor answers again";
+  EXPECT_EQ(Describe(*record), "1280x1024@60");
 }
 
 }  // namespace

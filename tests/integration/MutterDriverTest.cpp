@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "display/ChangeHooks.h"
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
+#include "display/ScreenMode.h"
 #include "harness/DisplayConfig.h"
 #include "harness/DisplayConfigStandIn.h"
 #include "harness/ModeRequest.h"
 #include "harness/NestedMutter.h"
 #include "harness/PrivateBus.h"
 #include "harness/Process.h"
+#include "harness/Text.h"
 #include "harness/Waits.h"
 #include "platform/gnome/MutterDriver.h"
 
@@ -31,7 +32,7 @@ using harness::ModeRequest;
 using harness::MonitorReading;
 using harness::NestedMutter;
 
-std::string Describe(const DevMode& mode) { return harness::DescribeMode(mode); }
+std::string Describe(const ScreenMode& mode) { return harness::DescribeMode(mode); }
 
 // What only Mutter has: a serial that goes stale, a policy that forbids
 // changes, and a layout that must be sent whole. What every backend does
@@ -72,7 +73,7 @@ TEST(MutterDriverOnAStaleSerial, ReadsAgainAndTriesOnceMore) {
     std::string said;
     ModeSwitchEngine settings(std::make_unique<MutterDriver>(bus.Address().c_str()), {},
                               [&said](const std::string& line) { said += line; });
-    settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+    settings.ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
     EXPECT_EQ(said, c.said);
     EXPECT_EQ(mutter.AppliedSerials(), c.serials);
   }
@@ -85,15 +86,15 @@ TEST(MutterDriverWhereChangesAreForbidden, ChangesNothingAndSaysSoOnce) {
   std::vector<std::string> said;
   ModeSwitchEngine settings(std::make_unique<MutterDriver>(mutter.BusAddress().c_str()), {},
                             [&said](const std::string& line) { said.push_back(line); });
-  DevMode record;
-  ASSERT_TRUE(settings.CurrentMode(record));
-  EXPECT_EQ(Describe(record), "1280x1024@60");
+  const std::optional<ScreenMode> record = settings.CurrentMode();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(Describe(*record), "1280x1024@60");
   int asked = 0;
   ChangeHooks hooks;
   hooks.beforeFirstChange = [&] { ++asked; };
   settings.SetHooks(std::move(hooks));
-  settings.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
-  settings.ChangeMode(ModeRequest(800, 600, 75), CDS_UPDATEREGISTRY);
+  settings.ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
+  settings.ChangeMode(ModeRequest(800, 600, 75), Lasting::WhileTheServerRuns);
   EXPECT_EQ(said, std::vector<std::string>{"Mutter allows no display configuration changes here "
                                            "(ApplyMonitorsConfigAllowed); the display mode stays as it is"});
   EXPECT_EQ(asked, 0) << "no change was made, so no watcher is needed";
@@ -127,7 +128,7 @@ TEST_F(TwoMonitors, OnlyThePrimaryChangesAndTheOtherKeepsItsModeScaleAndPlace) {
   struct Case {
     const char* name;
     std::vector<LayoutEntry> layout;
-    DevMode request;
+    ScreenMode request;
     LayoutEntry primaryAfter;  // connector, mode, place
     LayoutEntry otherAfter;
   };
@@ -151,11 +152,11 @@ TEST_F(TwoMonitors, OnlyThePrimaryChangesAndTheOtherKeepsItsModeScaleAndPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_THROW(harness::ApplyLayout(mutter_->BusAddress(), c.layout));
-    DevMode record;
-    ASSERT_TRUE(settings_.CurrentMode(record));
+    const std::optional<ScreenMode> record = settings_.CurrentMode();
+    ASSERT_TRUE(record);
     const LayoutEntry& primary = c.layout[0].primary ? c.layout[0] : c.layout[1];
-    EXPECT_EQ(Describe(record), primary.modeId.substr(0, primary.modeId.find('.'))) << "the primary's mode";
-    settings_.ChangeMode(c.request, CDS_UPDATEREGISTRY);
+    EXPECT_EQ(Describe(*record), primary.modeId.substr(0, primary.modeId.find('.'))) << "the primary's mode";
+    settings_.ChangeMode(c.request, Lasting::WhileTheServerRuns);
     const std::vector<MonitorReading> shown = Shown();
     for (const LayoutEntry& expected : {c.primaryAfter, c.otherAfter}) {
       SCOPED_TRACE(expected.connector);
@@ -171,6 +172,21 @@ TEST_F(TwoMonitors, OnlyThePrimaryChangesAndTheOtherKeepsItsModeScaleAndPlace) {
   }
   // A temporary configuration: nothing written where a lasting one would be.
   EXPECT_FALSE(std::filesystem::exists(mutter_->ConfigFolder() + "/monitors.xml"));
+}
+
+// A change asked to be saved is Mutter's persistent configuration, written
+// to monitors.xml; every other is temporary and writes nothing.
+TEST_F(TwoMonitors, ASavedChangeIsWrittenWhereGnomeKeepsItsLayout) {
+  ASSERT_NO_THROW(harness::ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1920x1080@60.000", 0, 0, 1.0, 0, true},
+                                                               {"LVDS2", "1920x1080@60.000", 1920, 0, 1.0, 0, false}}));
+  const std::string saved = mutter_->ConfigFolder() + "/monitors.xml";
+  settings_.ChangeMode(ModeRequest(1280, 1024, 60), Lasting::WhileTheServerRuns);
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  settings_.ChangeMode(ModeRequest(1024, 768, 60), Lasting::Saved);
+  EXPECT_EQ(Connector(Shown(), "LVDS1").modeId, "1024x768@60.000");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  EXPECT_NE(harness::ReadText(saved).find("<width>1024</width>"), std::string::npos) << harness::ReadText(saved);
+  std::filesystem::remove(saved);
 }
 
 }  // namespace

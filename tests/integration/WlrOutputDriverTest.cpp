@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
+#include "display/ScreenMode.h"
 #include "harness/Compositor.h"
 #include "harness/ModeRequest.h"
 #include "harness/Process.h"
@@ -49,10 +49,10 @@ TEST_P(TwoHeads, ChangesThePrimaryHeadAndKeepsTheOtherAsItIs) {
   ASSERT_EQ(before.width, 800);
   ASSERT_EQ(before.transform, "90");
 
-  DevMode record;
-  ASSERT_TRUE(settings_.CurrentMode(record));
-  EXPECT_EQ(harness::DescribeMode(record), "1280x1024@60") << "the head at the origin is the primary display";
-  settings_.ChangeMode(ModeRequest(1024, 768, 60), CDS_UPDATEREGISTRY);
+  const std::optional<ScreenMode> record = settings_.CurrentMode();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(harness::DescribeMode(*record), "1280x1024@60") << "the head at the origin is the primary display";
+  settings_.ChangeMode(ModeRequest(1024, 768, 60), Lasting::WhileTheServerRuns);
   const OutputReading primary = harness::Named(Outputs(), "HEADLESS-1");
   EXPECT_EQ(primary.width, 1024);
   EXPECT_EQ(primary.height, 768);

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
+#include "display/ScreenMode.h"
 #include "harness/ModeRequest.h"
 #include "harness/XServer.h"
 #include "harness/Xrandr.h"
@@ -52,7 +51,7 @@ class XRandrDriverTest : public ::testing::Test {
   }();
 };
 
-TEST_F(XRandrDriverTest, EnumeratesTheOutputsModesInOrderAndStops) {
+TEST_F(XRandrDriverTest, ReadsTheOutputsModesInOrderAtTheRatesXrandrGives) {
   struct Added {
     int width, height, hz;
     Scan scan;
@@ -63,37 +62,34 @@ TEST_F(XRandrDriverTest, EnumeratesTheOutputsModesInOrderAndStops) {
 
   const auto expected = harness::QueryRandr(Display()).modes;
   ASSERT_GT(expected.size(), added.size());
-  std::vector<DevMode> listed;
-  for (DevMode record; settings_.EnumMode(static_cast<int>(listed.size()), record);) listed.push_back(record);
-
+  XRandrDriver driver(Display().c_str());
+  const auto reading = driver.Read();
+  ASSERT_TRUE(reading && reading->primary);
+  EXPECT_EQ(reading->bitsPerPixel, 32);
+  const std::vector<OutputMode>& listed = reading->primary->modes;
   ASSERT_EQ(listed.size(), expected.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(listed[i].dmPelsWidth, static_cast<std::uint32_t>(expected[i].width));
-    EXPECT_EQ(listed[i].dmPelsHeight, static_cast<std::uint32_t>(expected[i].height));
-    EXPECT_EQ(listed[i].dmDisplayFrequency, static_cast<std::uint32_t>(std::lround(expected[i].refresh)));
-    EXPECT_EQ(listed[i].dmBitsPerPel, 32);
+    EXPECT_EQ(listed[i].width, expected[i].width);
+    EXPECT_EQ(listed[i].height, expected[i].height);
+    EXPECT_NEAR(listed[i].hz, expected[i].refresh, 0.01);
   }
   // Added modes come last, at the rate they were made for.
   for (std::size_t i = 0; i < added.size(); ++i) {
-    const DevMode& record = listed[listed.size() - added.size() + i];
-    EXPECT_EQ(record.dmPelsWidth, static_cast<std::uint32_t>(added[i].width));
-    EXPECT_EQ(record.dmDisplayFrequency, static_cast<std::uint32_t>(added[i].hz));
+    const OutputMode& mode = listed[listed.size() - added.size() + i];
+    EXPECT_EQ(mode.width, added[i].width);
+    EXPECT_NEAR(mode.hz, added[i].hz, 0.01);
   }
-
-  DevMode record;
-  EXPECT_FALSE(settings_.EnumMode(-1, record));
-  EXPECT_FALSE(settings_.EnumMode(static_cast<int>(listed.size()) + 1, record));
-  EXPECT_FALSE(settings_.EnumMode(INT_MAX, record));
 }
 
 // The screen grows before a larger mode and shrinks after a smaller one, at
 // the DPI it had, as xrandr makes it.
 TEST_F(XRandrDriverTest, TheScreenFitsEveryModeAtTheSameDpi) {
-  DevMode original;
-  ASSERT_TRUE(settings_.CurrentMode(original));
+  const std::optional<ScreenMode> original = settings_.CurrentMode();
+  ASSERT_TRUE(original);
+  ASSERT_TRUE(original);
   struct Step {
-    DevMode request;
+    ScreenMode request;
     int width, height;
     double hz;
   };
@@ -101,17 +97,16 @@ TEST_F(XRandrDriverTest, TheScreenFitsEveryModeAtTheSameDpi) {
       {ModeRequest(1024, 768, 60), 1024, 768, 60.0},
       {ModeRequest(1920, 1200, 60, 16), 1920, 1200, 60.0},  // larger than the screen was at start
       {ModeRequest(640, 480, 0), 640, 480, 60.0},
-      {original, 1280, 1024, 60.0},
+      {*original, 1280, 1024, 60.0},
   };
   for (const auto& step : steps) {
-    SCOPED_TRACE(std::to_string(step.request.dmPelsWidth) + "x" + std::to_string(step.request.dmPelsHeight) + "@" +
-                 std::to_string(step.request.dmDisplayFrequency));
-    settings_.ChangeMode(step.request, CDS_UPDATEREGISTRY);
+    SCOPED_TRACE(harness::DescribeMode(step.request));
+    settings_.ChangeMode(step.request, Lasting::WhileTheServerRuns);
     ExpectShows(step.width, step.height, step.hz);
-    DevMode record;
-    ASSERT_TRUE(settings_.CurrentMode(record));
-    EXPECT_EQ(record.dmPelsWidth, static_cast<std::uint32_t>(step.width));
-    EXPECT_EQ(record.dmDisplayFrequency, static_cast<std::uint32_t>(step.hz));
+    const std::optional<ScreenMode> record = settings_.CurrentMode();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->width, step.width);
+    EXPECT_EQ(record->hz, step.hz);
   }
 }
 

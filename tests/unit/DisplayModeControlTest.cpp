@@ -23,55 +23,52 @@ TEST(DisplayModeControl, RecordsTheCurrentModeAndRestoresExactlyIt) {
   EXPECT_EQ(control.originalMode.Height, 1024);
   EXPECT_EQ(control.originalMode.BitsPerPixel, 32.0F);
   EXPECT_EQ(control.originalMode.Frequency, 60.0F);
-  EXPECT_EQ(settings.enumCalls, 0) << "recording uses a fresh record, not the enumeration";
 
   control.Restore();
   ASSERT_EQ(settings.changes.size(), 1U);
-  const DevMode& sent = settings.changes[0].record;
-  EXPECT_EQ(sent.dmFields, 0x5C0000U);
-  EXPECT_EQ(sent.dmPelsWidth, 1280U);
-  EXPECT_EQ(sent.dmPelsHeight, 1024U);
-  EXPECT_EQ(sent.dmBitsPerPel, 32);
-  EXPECT_EQ(sent.dmDisplayFrequency, 60U);
-  EXPECT_EQ(settings.changes[0].flags, CDS_UPDATEREGISTRY);
+  EXPECT_EQ(settings.changes[0].mode, FakeDisplaySettings::Mode(1280, 1024, 60, 32));
+  EXPECT_EQ(settings.changes[0].lasting, Lasting::WhileTheServerRuns);
+
+  // A mode that cannot be read is recorded as all zero.
+  settings.current.reset();
+  control.SaveResolution();
+  EXPECT_EQ(control.originalMode.Width, 0);
+  EXPECT_EQ(control.originalMode.Frequency, 0.0F);
 }
 
-TEST(DisplayModeControl, OriginalRecordIsWhatARestoreRequests) {
+TEST(DisplayModeControl, OriginalRequestIsWhatARestoreRequests) {
   FakeDisplaySettings settings;
   settings.current = FakeDisplaySettings::Mode(1024, 768, 75, 16);
   DisplayModeControl control(settings);
   control.SaveResolution();
   control.requestedMode = {800, 600, 32.0F, 60.0F};
-  const DevMode record = control.OriginalRecord();
+  const ScreenMode request = control.OriginalRequest();
   control.Restore();
   ASSERT_EQ(settings.changes.size(), 1U);
-  const DevMode& sent = settings.changes[0].record;
-  EXPECT_EQ(record.dmFields, sent.dmFields);
-  EXPECT_EQ(record.dmPelsWidth, 1024U);
-  EXPECT_EQ(record.dmPelsHeight, sent.dmPelsHeight);
-  EXPECT_EQ(record.dmBitsPerPel, sent.dmBitsPerPel);
-  EXPECT_EQ(record.dmDisplayFrequency, 75U);
+  EXPECT_EQ(request, settings.changes[0].mode);
+  EXPECT_EQ(request, FakeDisplaySettings::Mode(1024, 768, 75, 16));
 }
 
-TEST(DisplayModeControl, EnumeratesAllModesThenRequestsEvenTheModeInForce) {
+// Whether it changes anything is the display's to decide: the mode in force
+// is asked for like any other.
+TEST(DisplayModeControl, RequestsEvenTheModeInForce) {
   FakeDisplaySettings settings;
   DisplayModeControl control(settings);
   control.SetResolution(1280, 1024, 32.0F, 60.0F);
-  EXPECT_EQ(settings.enumCalls, 4) << "modes 0..2, then the failing call";
   ASSERT_EQ(settings.changes.size(), 1U);
-  EXPECT_EQ(settings.changes[0].record.dmPelsWidth, 1280U);
+  EXPECT_EQ(settings.changes[0].mode.width, 1280);
 }
 
 TEST(DisplayModeControl, RoundsBitsAndRateHalfToEven) {
-  const std::tuple<float, float, std::int16_t, std::uint32_t> cases[] = {
+  const std::tuple<float, float, std::int64_t, std::int64_t> cases[] = {
       {16.5F, 59.5F, 16, 60}, {17.5F, 60.5F, 18, 60}, {15.4F, 74.6F, 15, 75}, {32767.0F, 0.0F, 32767, 0}};
   for (const auto& [bits, hz, sentBits, sentHz] : cases) {
     FakeDisplaySettings settings;
     DisplayModeControl control(settings);
     control.SetResolution(800, 600, bits, hz);
     ASSERT_EQ(settings.changes.size(), 1U);
-    EXPECT_EQ(settings.changes[0].record.dmBitsPerPel, sentBits) << bits;
-    EXPECT_EQ(settings.changes[0].record.dmDisplayFrequency, sentHz) << hz;
+    EXPECT_EQ(settings.changes[0].mode.bitsPerPixel, sentBits) << bits;
+    EXPECT_EQ(settings.changes[0].mode.hz, sentHz) << hz;
   }
 }
 
@@ -90,11 +87,7 @@ TEST(DisplayModeControl, RestoreBeforeRecordingAsksForAllZero) {
   DisplayModeControl control(settings);
   control.Restore();
   ASSERT_EQ(settings.changes.size(), 1U);
-  const DevMode& sent = settings.changes[0].record;
-  EXPECT_EQ(sent.dmPelsWidth, 0U);
-  EXPECT_EQ(sent.dmPelsHeight, 0U);
-  EXPECT_EQ(sent.dmBitsPerPel, 0);
-  EXPECT_EQ(sent.dmDisplayFrequency, 0U);
+  EXPECT_EQ(settings.changes[0].mode, ScreenMode{});
 }
 
 // A size the display lacks is said once, for a request; a restore or a
@@ -102,7 +95,7 @@ TEST(DisplayModeControl, RestoreBeforeRecordingAsksForAllZero) {
 TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
   struct Case {
     const char* name;
-    DevMode recorded;  // the mode in force when start-up records it
+    ScreenMode recorded;  // the mode in force when start-up records it
     std::function<void(DisplayModeControl&)> calls;
     std::vector<std::string> said;
   };
@@ -146,7 +139,7 @@ TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
     settings.current = c.recorded;
     std::vector<std::string> said;
     DisplayModeControl control(settings, [&said](const std::string& line) { said.push_back(line); });
-    settings.noSuchMode = [&control](const DevMode& asked, const DevMode& inForce) {
+    settings.noSuchMode = [&control](const ScreenMode& asked, const ScreenMode& inForce) {
       control.NoSuchMode(asked, inForce);
     };
     c.calls(control);
@@ -158,7 +151,7 @@ TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
 TEST(ModeText, NamesTheModeThatStaysAsFarAsItIsKnown) {
   EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 60)), "the display mode stays 1280x1024 at 60 Hz");
   EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 0)), "the display mode stays 1280x1024");
-  EXPECT_EQ(ModeStays(DevMode{}), "the display mode stays as it is");
+  EXPECT_EQ(ModeStays(ScreenMode{}), "the display mode stays as it is");
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ struct Rig {
   // The change requests since start-up; each must be the recorded mode.
   std::size_t Restores() const {
     for (const auto& change : settings.changes) {
-      EXPECT_EQ(change.record.dmPelsWidth, 1280U);
-      EXPECT_EQ(change.record.dmPelsHeight, 1024U);
+      EXPECT_EQ(change.mode.width, 1280);
+      EXPECT_EQ(change.mode.height, 1024);
     }
     return settings.changes.size();
   }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/DevMode.h"
 #include "display/ModeSwitchEngine.h"
 #include "fakes/FakeDisplayDriver.h"
 
@@ -17,9 +16,10 @@ namespace {
 using testing::FakeDisplayDriver;
 using Kind = ApplyAnswer::Kind;
 
-constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+constexpr Lasting kLasting = Lasting::WhileTheServerRuns;
 
-DevMode Request(std::uint32_t width, std::uint32_t height, std::uint32_t hz) { return ModeRecord(width, height, hz); }
+ScreenMode Request(std::int64_t width, std::int64_t height, std::int64_t hz) { return {width, height, hz, 32}; }
 
 PrimaryDisplay Listing(const char* name, std::vector<OutputMode> modes, std::size_t current = 0) {
   PrimaryDisplay display;
@@ -75,19 +75,19 @@ struct Rig {
     driver->reading->primary = std::move(primary);
     ChangeHooks hooks;
     hooks.beforeFirstChange = [this] { ++firstChanges; };
-    hooks.noSuchMode = [this](const DevMode& asked, const DevMode& inForce) {
-      lacking.push_back(std::to_string(asked.dmPelsWidth) + "x" + std::to_string(asked.dmPelsHeight) + " keeps " +
-                        std::to_string(inForce.dmPelsWidth) + "x" + std::to_string(inForce.dmPelsHeight) + "@" +
-                        std::to_string(inForce.dmDisplayFrequency));
+    hooks.noSuchMode = [this](const ScreenMode& asked, const ScreenMode& inForce) {
+      lacking.push_back(std::to_string(asked.width) + "x" + std::to_string(asked.height) + " keeps " +
+                        std::to_string(inForce.width) + "x" + std::to_string(inForce.height) + "@" +
+                        std::to_string(inForce.hz));
     };
     engine = std::make_unique<ModeSwitchEngine>(std::move(owned), std::move(hooks),
                                                 [this](const std::string& line) { said.push_back(line); });
   }
   // What a request came to: the apply sent, "lacking", or "nothing".
-  std::string Outcome(const DevMode& request) {
+  std::string Outcome(const ScreenMode& request) {
     driver->calls.clear();
     lacking.clear();
-    engine->ChangeMode(request, CDS_UPDATEREGISTRY);
+    engine->ChangeMode(request, kLasting);
     for (const std::string& call : driver->calls) {
       if (call.starts_with("apply")) return call;
     }
@@ -108,7 +108,7 @@ TEST(ModeSwitchEngine, TakesAListedModeByRoundedRefreshElseTheNearestAndAsksNoth
   struct Case {
     const char* name;
     PrimaryDisplay display;
-    DevMode request;
+    ScreenMode request;
     const char* outcome;
   };
   const Case cases[] = {
@@ -134,7 +134,6 @@ TEST(ModeSwitchEngine, TakesAListedModeByRoundedRefreshElseTheNearestAndAsksNoth
        "lacking"},
       {"a size the display lacks", Monitor(), Request(1234, 567, 60), "lacking"},
       {"a listed size turned on its side", Television(), Request(1080, 1920, 60), "lacking"},
-      {"a width that was negative", Monitor(), Request(0xFFFFFC00U, 768, 60), "lacking"},
       {"the largest numbers", Monitor(), Request(kMax, kMax, kMax), "lacking"},
       {"any size: a custom mode", Headless(), Request(1024, 768, 75), "apply 1024x768@75"},
       {"any size: no rate, the server's", Headless(), Request(800, 600, 0), "apply 800x600@0"},
@@ -157,9 +156,9 @@ TEST(ModeSwitchEngine, ASizeTheDisplayLacksIsToldWithTheModeInForceAndNoRequestO
   Rig rig(Monitor());
   EXPECT_EQ(rig.Outcome(Request(1000, 700, 60)), "lacking");
   EXPECT_EQ(rig.lacking, std::vector<std::string>{"1000x700 keeps 1920x1080@60"});
-  for (const DevMode& request : {Request(0, 0, 0), Request(0, 768, 60), Request(1024, 0, 60)}) {
+  for (const ScreenMode& request : {Request(0, 0, 0), Request(0, 768, 60), Request(-800, -600, 60)}) {
     rig.driver->calls.clear();
-    rig.engine->ChangeMode(request, CDS_UPDATEREGISTRY);
+    rig.engine->ChangeMode(request, kLasting);
     EXPECT_TRUE(rig.driver->calls.empty()) << "a restore of nothing recorded reads nothing";
   }
   // No output on: nothing to change, nothing to say.
@@ -203,8 +202,8 @@ TEST(ModeSwitchEngine, SaysOnceWhyNoChangeCanBeMade) {
     if (!c.answers) rig.driver->reading.reset();
     for (const auto& hindrance : c.hindrances) {
       rig.driver->hindrance = hindrance;
-      for (const DevMode& request : {Request(0, 0, 0), Request(1024, 768, 60), Request(1024, 768, 75)}) {
-        rig.engine->ChangeMode(request, CDS_UPDATEREGISTRY);
+      for (const ScreenMode& request : {Request(0, 0, 0), Request(1024, 768, 60), Request(1024, 768, 75)}) {
+        rig.engine->ChangeMode(request, kLasting);
       }
     }
     EXPECT_EQ(rig.said, c.said);
@@ -247,7 +246,7 @@ TEST(ModeSwitchEngine, ReadsAgainOnceWhenStaleAndSaysOneLineForARefusal) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.driver->answers = c.answers;
-    rig.engine->ChangeMode(Request(1024, 768, 60), CDS_UPDATEREGISTRY);
+    rig.engine->ChangeMode(Request(1024, 768, 60), kLasting);
     EXPECT_EQ(rig.driver->calls, c.calls);
     EXPECT_EQ(rig.said, c.said);
     EXPECT_EQ(rig.firstChanges, 1);
@@ -256,41 +255,25 @@ TEST(ModeSwitchEngine, ReadsAgainOnceWhenStaleAndSaysOneLineForARefusal) {
 
 TEST(ModeSwitchEngine, RunsTheFirstChangesHookOnceJustBeforeTheFirstApply) {
   Rig rig;
-  rig.engine->ChangeMode(Request(1280, 1024, 60), CDS_UPDATEREGISTRY);
-  rig.engine->ChangeMode(Request(1000, 700, 60), CDS_UPDATEREGISTRY);
+  rig.engine->ChangeMode(Request(1280, 1024, 60), kLasting);
+  rig.engine->ChangeMode(Request(1000, 700, 60), kLasting);
   EXPECT_EQ(rig.firstChanges, 0) << "the mode in force and a size the display lacks change nothing";
   rig.engine->SetHooks({[&rig] { rig.driver->calls.emplace_back("first change"); }, {}});
   rig.driver->calls.clear();
-  rig.engine->ChangeMode(Request(1024, 768, 60), CDS_UPDATEREGISTRY);
-  rig.engine->ChangeMode(Request(1280, 1024, 60), CDS_UPDATEREGISTRY);
+  rig.engine->ChangeMode(Request(1024, 768, 60), kLasting);
+  rig.engine->ChangeMode(Request(1280, 1024, 60), kLasting);
   EXPECT_EQ(rig.driver->calls,
             (std::vector<std::string>{"read", "why not", "first change", "apply #1", "read", "why not", "apply #0"}));
 }
 
-TEST(ModeSwitchEngine, ListsTheModesOfOneReadAndRecordsTheModeInForce) {
+TEST(ModeSwitchEngine, RecordsTheModeInForceWithTheDisplaysDepthAndPassesOnHowLongAChangeLasts) {
   Rig rig(Monitor(3));
   rig.driver->reading->bitsPerPixel = 16;
-  std::vector<std::string> listed;
-  DevMode record;
-  for (int number = 0; rig.engine->EnumMode(number, record); ++number) {
-    listed.push_back(std::to_string(record.dmPelsWidth) + "x" + std::to_string(record.dmPelsHeight) + "@" +
-                     std::to_string(record.dmDisplayFrequency) + "/" + std::to_string(record.dmBitsPerPel));
-  }
-  EXPECT_EQ(listed,
-            (std::vector<std::string>{"1920x1080@60/16", "1920x1080@60/16", "1920x1080@50/16", "1280x1024@75/16",
-                                      "1280x1024@60/16", "1024x768@60/16", "1024x768@70/16"}));
-  EXPECT_EQ(rig.driver->calls, std::vector<std::string>{"read"}) << "one read for the whole list";
-  EXPECT_FALSE(rig.engine->EnumMode(-1, record));
-  ASSERT_TRUE(rig.engine->CurrentMode(record));
-  EXPECT_EQ(record.dmPelsWidth, 1280U);
-  EXPECT_EQ(record.dmDisplayFrequency, 75U);
-  EXPECT_EQ(record.dmBitsPerPel, 16);
-
-  // An output that takes any size lists the one it shows.
-  Rig headless(Headless());
-  ASSERT_TRUE(headless.engine->EnumMode(0, record));
-  EXPECT_EQ(record.dmPelsWidth, 1280U);
-  EXPECT_FALSE(headless.engine->EnumMode(1, record));
+  EXPECT_EQ(rig.engine->CurrentMode(), (ScreenMode{1280, 1024, 75, 16}));
+  rig.engine->ChangeMode(Request(1024, 768, 60), Lasting::Saved);
+  EXPECT_EQ(rig.driver->lasting, Lasting::Saved);
+  rig.engine->ChangeMode(Request(1920, 1080, 50), Lasting::WhileTheServerRuns);
+  EXPECT_EQ(rig.driver->lasting, Lasting::WhileTheServerRuns);
 
   // Nothing to record: no output on, a mode in force of no size, no answer.
   PrimaryDisplay unknown = Monitor();
@@ -299,7 +282,7 @@ TEST(ModeSwitchEngine, ListsTheModesOfOneReadAndRecordsTheModeInForce) {
   Rig blank(unknown);
   Rig silent;
   silent.driver->reading.reset();
-  for (Rig* none : {&dark, &blank, &silent}) EXPECT_FALSE(none->engine->CurrentMode(record));
+  for (Rig* none : {&dark, &blank, &silent}) EXPECT_EQ(none->engine->CurrentMode(), std::nullopt);
 }
 
 }  // namespace

@@ -75,13 +75,7 @@ class RestoreGuardTest : public ::testing::Test {
     return true;
   }
 
-  static DevMode Mode() {
-    DevMode mode;
-    mode.dmPelsWidth = 1280;
-    mode.dmPelsHeight = 1024;
-    mode.dmDisplayFrequency = 60;
-    return mode;
-  }
+  static ScreenMode Mode() { return {1280, 1024, 60, 32}; }
 
   std::string folder_;
   std::shared_ptr<Reports> reports_ = std::make_shared<Reports>();

@@ -15,7 +15,7 @@ namespace tollaven {
 namespace {
 
 using testing::Terminated;
-using Request = std::tuple<std::uint32_t, std::uint32_t, int, std::uint32_t>;
+using Request = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
 const Request kZero{0, 0, 0, 0};
 const Request kRecorded{1280, 1024, 32, 60};
@@ -34,8 +34,8 @@ class StartupSequence : public ::testing::Test {
   std::vector<Request> Requests() const {
     std::vector<Request> requests;
     for (const auto& change : settings.changes) {
-      const DevMode& r = change.record;
-      requests.emplace_back(r.dmPelsWidth, r.dmPelsHeight, r.dmBitsPerPel, r.dmDisplayFrequency);
+      const ScreenMode& r = change.mode;
+      requests.emplace_back(r.width, r.height, r.bitsPerPixel, r.hz);
     }
     return requests;
   }
@@ -58,7 +58,6 @@ TEST_F(StartupSequence, EmptyCommandLineShowsUsageAndLeavesTheDisplayAlone) {
   EXPECT_EQ(runtime.terminatedWith, 0);
   EXPECT_TRUE(runtime.reports.empty()) << "status 0 says nothing";
   EXPECT_TRUE(settings.changes.empty());
-  EXPECT_EQ(settings.enumCalls, 0);
   EXPECT_TRUE(window.navigations.empty());
 }
 
@@ -66,7 +65,7 @@ TEST_F(StartupSequence, TypicalRunSwitchesToTheCommandLineModeAndShowsTheFirstLi
   files.files["/opt/tollaven/sites/kiosk.txt"] = {"http://intranet/", "640x480", "ignored"};
   Run("kiosk -resolution 1024X768x32");
   EXPECT_EQ(Requests(), std::vector<Request>({{1024, 768, 32, 60}}));
-  EXPECT_EQ(settings.changes[0].flags, CDS_UPDATEREGISTRY);
+  EXPECT_EQ(settings.changes[0].lasting, Lasting::WhileTheServerRuns);
   EXPECT_EQ(files.linesRead["/opt/tollaven/sites/kiosk.txt"], 1) << "the second line is never read";
   EXPECT_EQ(window.navigations, std::vector<std::string>{"http://intranet/"});
   EXPECT_EQ(window.maximized, 1);
@@ -179,7 +178,7 @@ TEST_F(StartupSequence, UnconvertiblePiecesRestoreOnceEachAndApplyTheRest) {
 // the restores around it.
 TEST_F(StartupSequence, ASizeTheDisplayLacksIsSaidOnceWithTheModeThatStays) {
   DisplayModeControl reporting(settings, [this](const std::string& line) { runtime.Report(line); });
-  settings.noSuchMode = [&reporting](const DevMode& asked, const DevMode& inForce) {
+  settings.noSuchMode = [&reporting](const ScreenMode& asked, const ScreenMode& inForce) {
     reporting.NoSuchMode(asked, inForce);
   };
   runtime.commandLine = "-resolution 1000x700x32x60";

@@ -19,8 +19,11 @@ constexpr const char* kStateType = "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr int kApplyTimeoutMs = 5000;
 // Kept while Mutter runs; never written to monitors.xml, never asked to be
-// confirmed (the persistent method, 2, is reverted after 20 s unless it is).
+// confirmed.
 constexpr guint32 kTemporaryMethod = 1;
+// Also written to monitors.xml; under gnome-shell it asks for confirmation
+// and is reverted after 20 s unless it gets it.
+constexpr guint32 kPersistentMethod = 2;
 // Mutter's layout modes.
 constexpr guint32 kLogicalLayout = 1;
 
@@ -114,7 +117,7 @@ MonitorsState ParseState(GVariant* reply) {
   return state;
 }
 
-GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout) {
+GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout, guint32 method) {
   GVariantBuilder logical;
   g_variant_builder_init(&logical, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
   for (const LogicalMonitorConfig& config : layout) {
@@ -136,7 +139,7 @@ GVariant* ApplyArguments(const MonitorsState& state, const std::vector<LogicalMo
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
   if (state.layoutMode)
     g_variant_builder_add(&properties, "{sv}", "layout-mode", g_variant_new_uint32(*state.layoutMode));
-  return g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", state.serial, kTemporaryMethod, &logical, &properties);
+  return g_variant_new("(uua(iiduba(ssa{sv}))a{sv})", state.serial, method, &logical, &properties);
 }
 
 std::string RemoteErrorName(const GError* error) {
@@ -187,9 +190,9 @@ struct MutterDriver::Connection {
   }
 
   // Null on success, else Mutter's error.
-  Error Apply(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout) const {
+  Error Apply(const MonitorsState& state, const std::vector<LogicalMonitorConfig>& layout, guint32 method) const {
     Error error;
-    Call(kInterface, "ApplyMonitorsConfig", ApplyArguments(state, layout), "()", kApplyTimeoutMs, &error);
+    Call(kInterface, "ApplyMonitorsConfig", ApplyArguments(state, layout, method), "()", kApplyTimeoutMs, &error);
     return error;
   }
 };
@@ -243,7 +246,8 @@ ApplyAnswer MutterDriver::Apply(const ModeSwitch& change) {
     return {ApplyAnswer::Kind::Refused, "a monitor mirroring the primary has no mode of that size"};
   }
   if (plan.kind != LayoutPlan::Kind::Apply) return {ApplyAnswer::Kind::Stale, "Mutter's monitors changed"};
-  const Error error = connection_->Apply(*read_, plan.layout);
+  const Error error =
+      connection_->Apply(*read_, plan.layout, change.lasting == Lasting::Saved ? kPersistentMethod : kTemporaryMethod);
   if (!error) return {};
   const std::string name = RemoteErrorName(error.get());
   g_dbus_error_strip_remote_error(error.get());

@@ -9,18 +9,17 @@
 // Implemented:
 //   - the monitor's modes in Mutter's order, and the mode in force as
 //     GetCurrentState reports it at each read;
-//   - a switch to one of them as one ApplyMonitorsConfig with the temporary
-//     method (kept while Mutter runs, never written to monitors.xml and
-//     never asked to be confirmed) that sends every logical monitor again
+//   - a switch to one of them as one ApplyMonitorsConfig that sends every
+//     logical monitor again, with the temporary method (kept while Mutter
+//     runs, never written to monitors.xml and never asked to be confirmed),
+//     or, for a saved change, the persistent one (written to monitors.xml;
+//     gnome-shell asks to confirm it and reverts it after 20 s without)
 //     (see PlanSwitch), with the serial of the read; it returns once Mutter
 //     has answered, within 5 s; AccessDenied (the serial went stale: Mutter
 //     read its monitors again) is stale, any other error refused with
 //     Mutter's message;
 //   - ApplyMonitorsConfigAllowed honoured: where Mutter forbids changes the
 //     driver says so, and where Mutter is not on the bus it says that.
-// Not yet:
-//   - lasting settings across Mutter restarts (a change lasts while Mutter
-//     runs).
 
 #include <memory>
 #include <optional>

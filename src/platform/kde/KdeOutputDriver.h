@@ -22,8 +22,8 @@
 //   - without a compositor, or one without the protocols, nothing is read
 //     and the driver says why.
 // Not yet:
-//   - lasting settings across compositor restarts: KWin 5.27 keeps a
-//     configuration until it ends, after the client that made it is gone;
+//   - a saved setting: KWin 5.27 saves none, so every change, also one asked
+//     to be saved, lasts until KWin ends (after the client that made it);
 //   - custom modes (kde_output_management_v2 version 3 has none), overscan,
 //     variable refresh and RGB range (kept as they are).
 

@@ -73,7 +73,7 @@ std::string RestoreGuard::ProgramBeside() { return ProgramFolder() + "/tollaven-
 
 void RestoreGuard::ReportOnStandardError(const std::string& line) { WriteOwnStandardError(PrintableLine(line) + "\n"); }
 
-void RestoreGuard::Arm(const DevMode& mode) {
+void RestoreGuard::Arm(const ScreenMode& mode) {
   if (armed_) return;
   armed_ = true;
   int ends[2] = {-1, -1};
@@ -92,7 +92,7 @@ void RestoreGuard::Arm(const DevMode& mode) {
 
   std::vector<std::string> arguments = {program_};
   if (!backendArgument_.empty()) arguments.push_back(backendArgument_);
-  for (const std::uint32_t value : {mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency}) {
+  for (const std::int64_t value : {mode.width, mode.height, mode.hz}) {
     arguments.push_back(std::to_string(value));
   }
   if (claim >= 0) arguments.push_back(std::to_string(kClaimDescriptor));

@@ -19,8 +19,8 @@
 #include <functional>
 #include <string>
 
-#include "display/DevMode.h"
 #include "display/DisplayClaim.h"
+#include "display/ScreenMode.h"
 
 namespace tollaven {
 
@@ -46,7 +46,7 @@ class RestoreGuard {
   // A watcher that cannot be started, or ends before it has connected to the
   // display, is reported (at once, or from a thread as soon as it ends);
   // the program's own restores remain.
-  void Arm(const DevMode& mode);
+  void Arm(const ScreenMode& mode);
 
  private:
   std::string program_;

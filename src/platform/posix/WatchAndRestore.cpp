@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
+
+#include "display/DisplayModeControl.h"
 
 namespace tollaven {
 
@@ -27,14 +28,12 @@ int WatchAndRestore(int argc, const char* const* argv,
     ::close_range(STDERR_FILENO + 1, ~0U, 0);
   }
 
-  DevMode mode;
-  mode.dmFields = kModeFields;
-  mode.dmPelsWidth = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
-  mode.dmPelsHeight = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  mode.dmDisplayFrequency = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  ScreenMode mode;
+  mode.width = std::strtoll(argv[1], nullptr, 10);
+  mode.height = std::strtoll(argv[2], nullptr, 10);
+  mode.hz = std::strtoll(argv[3], nullptr, 10);
   const std::unique_ptr<DisplaySettings> settings = connect();
-  DevMode inForce;
-  if (!settings || !settings->CurrentMode(inForce)) return 1;
+  if (!settings || !settings->CurrentMode()) return 1;
   const char ready = 1;
   [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, &ready, 1);
   ::close(STDOUT_FILENO);
@@ -44,7 +43,7 @@ int WatchAndRestore(int argc, const char* const* argv,
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 0 || (got < 0 && errno != EINTR)) break;
   }
-  settings->ChangeMode(mode, CDS_UPDATEREGISTRY);
+  settings->ChangeMode(mode, DisplayModeControl::kChangesLast);
   return 0;
 }
 

@@ -24,8 +24,8 @@
 //   - without a compositor, or one without the protocol (GNOME, KDE,
 //     weston, cage), nothing is read and the driver says why.
 // Not yet:
-//   - lasting settings across compositor restarts (a change lasts while the
-//     compositor runs);
+//   - a saved setting: the protocol has none, so every change, also one
+//     asked to be saved, lasts while the compositor runs;
 //   - adaptive sync and the other version 2-4 additions (the manager is
 //     bound at version 1, which has everything used here);
 //   - a compositor that stops answering mid-call costs each call its timeout.

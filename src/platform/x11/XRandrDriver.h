@@ -20,8 +20,8 @@
 //   - X errors are trapped, never fatal to the process.
 // Not yet:
 //   - changing bits per pixel (fixed for a live X server's lifetime);
-//   - lasting settings across X sessions (every change lasts until the X
-//     server ends);
+//   - a saved setting: X keeps none of its own, so every change, also one
+//     asked to be saved, lasts until the X server ends;
 //   - other outputs or screens, panning, transforms; sizes are the mode's
 //     own, unrotated;
 //   - servers without RandR 1.3 (said to be unavailable), and surviving a

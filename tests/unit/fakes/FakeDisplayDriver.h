@@ -20,6 +20,7 @@ class FakeDisplayDriver : public DisplayDriver {
   std::vector<ApplyAnswer> answers;
   std::optional<Hindrance> hindrance;
   std::vector<std::string> calls;
+  Lasting lasting = Lasting::WhileTheServerRuns;  // the last apply's
 
   // A monitor listing 1280x1024 at 60 Hz (in force), 1024x768 at 60 and 75 Hz.
   static PrimaryDisplay Monitor() {
@@ -42,6 +43,7 @@ class FakeDisplayDriver : public DisplayDriver {
       calls.push_back("apply " + std::to_string(change.mode.width) + "x" + std::to_string(change.mode.height) + "@" +
                       std::to_string(static_cast<int>(change.mode.hz)));
     }
+    lasting = change.lasting;
     ApplyAnswer answer;
     if (!answers.empty()) {
       answer = answers.front();
