@@ -42,6 +42,8 @@ std::string RefusalLine(const Refusal& refusal) {
       return "cannot print " + page + ": " + OneLine(refusal.detail);
     case PageRequest::NewWindow:
       return "refused a new window without an address on " + page;
+    case PageRequest::Drop:
+      return "refused a drop from another window on " + page;
   }
   return "refused a request of " + page;
 }

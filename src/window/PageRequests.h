@@ -14,6 +14,7 @@ enum class PageRequest {
   Print,        // a print with no printer to print on
   PrintFailed,  // a print the printer did not take
   NewWindow,    // a new window without an address, which only its opener could fill
+  Drop,         // something dragged in from another window: never dropped
 };
 
 struct Refusal {

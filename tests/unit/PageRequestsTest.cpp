@@ -26,6 +26,7 @@ TEST(PageRequests, EachRefusalNamesThePageAndWhatWasRefused) {
        "cannot print http://kiosk/ticket: printer receipt: out of paper"},
       {{PageRequest::NewWindow, "http://kiosk/", "about:blank"},
        "refused a new window without an address on http://kiosk/"},
+      {{PageRequest::Drop, "http://kiosk/", ""}, "refused a drop from another window on http://kiosk/"},
   };
   for (const Case& c : cases) EXPECT_EQ(RefusalLine(c.refusal), c.line);
 }

@@ -211,4 +211,10 @@ ClosedPort::ClosedPort() { socket_ = BindLoopback(port_); }
 
 ClosedPort::~ClosedPort() { close(socket_); }
 
+std::string RequestsSeen(const HttpServer& server) {
+  std::string all = "requests seen:\n";
+  for (const std::string& target : server.Requests()) all += "  " + target + "\n";
+  return all;
+}
+
 }  // namespace tollaven::harness

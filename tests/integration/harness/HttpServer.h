@@ -70,6 +70,10 @@ class HttpServer {
   std::vector<std::thread> delayed_;  // touched only by the serving thread and the destructor
 };
 
+// "requests seen:" and each request target `server` got, one a line, for a
+// failure's message.
+std::string RequestsSeen(const HttpServer& server);
+
 // A TCP socket bound to a free port on 127.0.0.1, not yet listening; `port`
 // gets its number. Throws std::runtime_error when there is none.
 int BindLoopback(int& port);

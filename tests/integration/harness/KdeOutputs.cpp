@@ -231,4 +231,31 @@ void PressKeyOnKwin(const std::string& socket, unsigned key) {
   wl_display_roundtrip(client.display);
 }
 
+struct KwinPointer::Connection {
+  Client client;
+  explicit Connection(const std::string& socket) : client(socket) {}
+};
+
+KwinPointer::KwinPointer(const std::string& socket) : connection_(std::make_unique<Connection>(socket)) {
+  if (connection_->client.fakeInput == nullptr) {
+    throw std::runtime_error("the compositor offers no org_kde_kwin_fake_input");
+  }
+  org_kde_kwin_fake_input_authenticate(connection_->client.fakeInput, "tollaven tests", "drag into the kiosk");
+  wl_display_roundtrip(connection_->client.display);
+}
+
+KwinPointer::~KwinPointer() = default;
+
+void KwinPointer::MoveTo(int x, int y) {
+  org_kde_kwin_fake_input_pointer_motion_absolute(connection_->client.fakeInput, wl_fixed_from_int(x),
+                                                  wl_fixed_from_int(y));
+  wl_display_roundtrip(connection_->client.display);
+}
+
+void KwinPointer::Left(bool pressed) {
+  constexpr uint32_t kLeftButton = 0x110;  // BTN_LEFT
+  org_kde_kwin_fake_input_button(connection_->client.fakeInput, kLeftButton, pressed ? 1 : 0);
+  wl_display_roundtrip(connection_->client.display);
+}
+
 }  // namespace tollaven::harness

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,5 +65,25 @@ KdeAnswer ConfigureKdeOutputs(const std::string& socket, const std::vector<KdeOu
 // when KWin runs without permission checks), as a keyboard would: `key` is
 // the Linux key code (1 is Escape). Throws when the interface is missing.
 void PressKeyOnKwin(const std::string& socket, unsigned key);
+
+// A pointer moved and pressed through KWin's org_kde_kwin_fake_input, on one
+// connection for its whole life, as a mouse would be: a press, moves and a
+// release make one drag. Throws when the interface is missing.
+class KwinPointer {
+ public:
+  explicit KwinPointer(const std::string& socket);
+  ~KwinPointer();
+  KwinPointer(const KwinPointer&) = delete;
+  KwinPointer& operator=(const KwinPointer&) = delete;
+
+  // To (x, y) in the layout's pixels.
+  void MoveTo(int x, int y);
+  // The left button, pressed or released.
+  void Left(bool pressed);
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
 
 }  // namespace tollaven::harness

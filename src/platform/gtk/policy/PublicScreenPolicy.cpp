@@ -17,11 +17,15 @@ const PublicScreenPolicy::Row PublicScreenPolicy::kRows[] = {
     {Source::View, "context-menu", G_CALLBACK(KeepOnlyEditing)},
     {Source::View, "create", G_CALLBACK(OpenInThisView)},
     {Source::View, "script-dialog", G_CALLBACK(BoundScriptDialog)},
+    {Source::Events, nullptr, G_CALLBACK(RefuseDropFromOutside)},
 };
 
 namespace {
 
 constexpr const char* kBlankPage = "about:blank";
+
+// GTK's own handling of GDK's events, as gtk_init sets it.
+void GtkHandles(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 }  // namespace
 
@@ -33,11 +37,21 @@ PublicScreenPolicy::PublicScreenPolicy(WebKitWebView* view, BrowserEvents& event
       printing_([this](const Refusal& refusal) { events_.OnRefused(refusal); }),
       dialogBound_(view, dialogBound) {
   for (const Row& row : kRows) {
-    gpointer source = row.source == Source::Context ? static_cast<gpointer>(webkit_web_view_get_context(view_))
-                                                    : static_cast<gpointer>(view_);
-    g_signal_connect(source, row.signal, row.handler, this);
+    switch (row.source) {
+      case Source::View:
+        g_signal_connect(view_, row.signal, row.handler, this);
+        break;
+      case Source::Context:
+        g_signal_connect(webkit_web_view_get_context(view_), row.signal, row.handler, this);
+        break;
+      case Source::Events:
+        gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(row.handler), this, nullptr);
+        break;
+    }
   }
 }
+
+PublicScreenPolicy::~PublicScreenPolicy() { gdk_event_handler_set(GtkHandles, nullptr, nullptr); }
 
 WebKitWebsitePolicies* PublicScreenPolicy::NewWebsitePolicies() { return NewMediaAutoplayPolicies(); }
 
@@ -105,6 +119,33 @@ gboolean PublicScreenPolicy::BoundScriptDialog(WebKitWebView*, WebKitScriptDialo
   policy->dialogBound_.Watch(dialog);
   // The engine shows it.
   return FALSE;
+}
+
+// A drag that started in this program (the page's own) has its source
+// widget here; one from another program has none, and its events go no
+// further. Its moves are answered "copy", so that a release over the
+// window is a drop (answered "none", it would end as a drag leaving the
+// window, and nothing could tell the two apart); the drop is then said and
+// ended as done, with no data asked for. Done, not failed: GTK on Wayland
+// tells the compositor nothing of a failed drop, and the other program
+// would wait for its drag to end for good; as a copy, it deletes nothing.
+// A source that offers no copy has its drag answered "none".
+void PublicScreenPolicy::RefuseDropFromOutside(GdkEvent* event, gpointer self) {
+  const bool dragEvent = event->type == GDK_DRAG_ENTER || event->type == GDK_DRAG_LEAVE ||
+                         event->type == GDK_DRAG_MOTION || event->type == GDK_DROP_START;
+  if (!dragEvent || gtk_drag_get_source_widget(event->dnd.context) != nullptr) {
+    gtk_main_do_event(event);
+    return;
+  }
+  GdkDragContext* context = event->dnd.context;
+  const bool copies = (gdk_drag_context_get_actions(context) & GDK_ACTION_COPY) != 0;
+  if (event->type == GDK_DRAG_MOTION) {
+    gdk_drag_status(context, copies ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), event->dnd.time);
+  } else if (event->type == GDK_DROP_START) {
+    gdk_drop_finish(context, copies ? TRUE : FALSE, event->dnd.time);
+    auto* policy = static_cast<PublicScreenPolicy*>(self);
+    policy->events_.OnRefused({PageRequest::Drop, policy->shownPage_(), {}});
+  }
 }
 
 }  // namespace tollaven

@@ -23,6 +23,9 @@
 //                             its bound has passed (ScriptDialogBound)
 //   media that plays itself   plays, with its sound (MediaAutoplay, set    nobody is there to click
 //                             when the view is made)
+//   a drop from another       refuses it: the page sees no drag, the view  a file dragged in would be shown,
+//   window (a file, an        does not navigate; a drag that starts in     or sent by an upload form
+//   address, text)            the page drops as before
 //
 // Each refusal, and each dialog, is told to the window (BrowserEvents),
 // which writes one line for it on standard error.
@@ -49,6 +52,7 @@ class PublicScreenPolicy {
   // Connects every row's signal on `view` and its context; `view` must
   // outlive this. `dialogBound`: how long a script dialog may wait.
   PublicScreenPolicy(WebKitWebView* view, BrowserEvents& events, std::chrono::seconds dialogBound, ShownPage shownPage);
+  ~PublicScreenPolicy();
   PublicScreenPolicy(const PublicScreenPolicy&) = delete;
   PublicScreenPolicy& operator=(const PublicScreenPolicy&) = delete;
 
@@ -63,13 +67,17 @@ class PublicScreenPolicy {
                                   WebKitHitTestResult* hit, gpointer self);
   static GtkWidget* OpenInThisView(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean BoundScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void RefuseDropFromOutside(GdkEvent* event, gpointer self);
 
-  // Where the engine asks: the view, or its context (every download of
-  // the view's pages starts there, whatever asked for it).
-  enum class Source { View, Context };
+  // Where the request arrives: a signal of the view, or of its context
+  // (every download of the view's pages starts there, whatever asked for
+  // it), or among all of GDK's events, before GTK hands them on (a drag's
+  // events reach the view with no signal that could come before the
+  // engine's own handlers).
+  enum class Source { View, Context, Events };
   struct Row {
     Source source;
-    const char* signal;
+    const char* signal;  // nullptr for Events
     GCallback handler;
   };
   static const Row kRows[];
