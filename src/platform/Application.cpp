@@ -26,7 +26,7 @@
 #include "platform/posix/RestoreGuard.h"
 #include "startup/ExitStatus.h"
 #include "startup/InformationOptions.h"
-#include "window/PageRequests.h"
+#include "window/PageSettings.h"
 
 namespace tollaven {
 namespace {

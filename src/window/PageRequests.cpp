@@ -13,8 +13,10 @@ namespace {
 // can be of any length, and the journal shows one line per entry.
 constexpr std::size_t kShownCharacters = 200;
 
-// A page's text as one line: control characters (line breaks included) as
-// blanks, cut at kShownCharacters with "..." after it.
+std::string Seconds(std::chrono::seconds bound) { return std::to_string(bound.count()) + " s"; }
+
+}  // namespace
+
 std::string OneLine(std::string_view text) {
   Text characters = FromUtf8(text);
   const bool cut = characters.size() > kShownCharacters;
@@ -24,10 +26,6 @@ std::string OneLine(std::string_view text) {
   }
   return ToUtf8(characters) + (cut ? "..." : "");
 }
-
-std::string Seconds(std::chrono::seconds bound) { return std::to_string(bound.count()) + " s"; }
-
-}  // namespace
 
 std::string RefusalLine(const Refusal& refusal) {
   const std::string page = OneLine(refusal.page);
@@ -66,22 +64,6 @@ std::string ScriptDialogLine(const ScriptDialogShown& dialog) {
   const std::string message = OneLine(dialog.message);
   return std::string(what) + " on " + OneLine(dialog.page) + " (" + answer + " after " + Seconds(dialog.bound) +
          " unanswered)" + (message.empty() ? "" : ": " + message);
-}
-
-DialogTimeout DialogTimeoutFrom(const char* text) {
-  if (text == nullptr || *text == '\0') return {kDefaultDialogTimeout, {}};
-  const std::string_view value(text);
-  long long seconds = 0;
-  bool taken = value.size() <= 6;
-  for (const char c : value) {
-    if (c < '0' || c > '9') taken = false;
-    if (taken) seconds = seconds * 10 + (c - '0');
-  }
-  if (taken && seconds <= kLongestDialogTimeout.count()) return {std::chrono::seconds(seconds), {}};
-  return {kDefaultDialogTimeout, "TOLLAVEN_DIALOG_TIMEOUT=" + OneLine(value) +
-                                     " is not a whole number of seconds from 0 to " +
-                                     std::to_string(kLongestDialogTimeout.count()) + "; script dialogs close after " +
-                                     Seconds(kDefaultDialogTimeout)};
 }
 
 }  // namespace tollaven

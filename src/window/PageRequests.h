@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace tollaven {
 
@@ -41,17 +42,8 @@ struct ScriptDialogShown {
 std::string RefusalLine(const Refusal& refusal);
 std::string ScriptDialogLine(const ScriptDialogShown& dialog);
 
-inline constexpr std::chrono::seconds kDefaultDialogTimeout{30};
-inline constexpr std::chrono::seconds kLongestDialogTimeout{24 * 60 * 60};
-
-struct DialogTimeout {
-  std::chrono::seconds bound;
-  std::string complaint;  // a line to write when the operator's value was not taken
-};
-
-// The bound for script dialogs from the operator's TOLLAVEN_DIALOG_TIMEOUT
-// (nullptr when unset): whole seconds from 0 to kLongestDialogTimeout, else
-// kDefaultDialogTimeout.
-DialogTimeout DialogTimeoutFrom(const char* text);
+// A page's text as one line: control characters (line breaks included) as
+// blanks, cut after 200 characters with "..." after it.
+std::string OneLine(std::string_view text);
 
 }  // namespace tollaven

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "window/PageRequests.h"
+#include "window/PageSettings.h"
 
 namespace tollaven {
 namespace {
