@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/DisplayModeControl.h"
 #include "platform/BackendChoice.h"
@@ -107,10 +108,12 @@ int RunApplication(int argc, const char* const* argv) {
   const std::unique_ptr<DisplaySettings> settings = backend.displayModes(std::move(hooks));
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
-  const DialogTimeout dialogTimeout = DialogTimeoutFrom(std::getenv("TOLLAVEN_DIALOG_TIMEOUT"));
-  if (!dialogTimeout.complaint.empty()) runtime.Report(dialogTimeout.complaint);
-  GtkKioskWindow window(KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE}, parts.window,
-                        parts.keepAwake, dialogTimeout.bound);
+  std::vector<std::string> complaints;
+  const PageSettings pageSettings = PageSettingsFrom(ProcessEnvironment, complaints);
+  for (const std::string& complaint : complaints) runtime.Report(complaint);
+  GtkKioskWindow window(
+      KioskServices{runtime, files, messageBox, display, TOLLAVEN_APP_TITLE, pageSettings.frameErrors}, parts.window,
+      parts.keepAwake, pageSettings);
   window.Run();
   return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "window/PageRequests.h"
@@ -17,12 +18,16 @@ class BrowserView {
   // Hides the scroll bars of every document the browser shows at the top
   // level, from now on; calling it again changes nothing. May throw.
   virtual void HideScrollBars() = 0;
+  // Ends the browser's page process at once, as the program ends: one whose
+  // script never returns would go on without the program, holding a core.
+  virtual void End() = 0;
 };
 
 // A document (the page's or a frame's) that could not be loaded.
 struct NavigationFailure {
   std::string address;  // the address that failed; a local file as its path
   std::string cause;    // short, e.g. "connection refused", "HTTP status 404"
+  bool inFrame = false;  // a frame's document, not the page's own
 };
 
 // What the browser tells the window.
@@ -35,6 +40,8 @@ class BrowserEvents {
   virtual void OnQuit() = 0;
   // `cause` says how it ended, e.g. "the page process crashed".
   virtual void OnPageProcessCrashed(const std::string& cause) = 0;
+  // The page, shown at `page`, has answered nothing for `silent`.
+  virtual void OnPageHung(const std::string& page, std::chrono::seconds silent) = 0;
   // The browser did not carry out what the page asked (a file chooser, a
   // download, a print); the page goes on.
   virtual void OnRefused(const Refusal& refusal) = 0;

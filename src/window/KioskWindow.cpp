@@ -2,6 +2,7 @@
 #include "window/KioskWindow.h"
 
 #include <csignal>
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -36,7 +37,7 @@ KioskWindow::KioskWindow(KioskServices services, BrowserView& browser, WindowHos
     : services_(std::move(services)),
       browser_(browser),
       host_(host),
-      restoreAndExit_(services_.display, services_.runtime),
+      restoreAndExit_(services_.display, services_.runtime, [this] { browser_.End(); }),
       escape_(keys, restoreAndExit_) {}
 
 void KioskWindow::OnLoad() {
@@ -70,15 +71,24 @@ void KioskWindow::HideScrollBars() {
 // A missing site file leaves its own path as the page address: that load is
 // the one that failed.
 void KioskWindow::OnNavigationError(const NavigationFailure& failure) {
-  const std::string reason = missingSiteFile.empty() ? "cannot load " + Shown(failure.address) + ": " + failure.cause
-                                                     : "missing site file " + missingSiteFile;
-  restoreAndExit_(exit_status::kNavigationFailed, reason);
+  const std::string cannotLoad = "cannot load " + Shown(failure.address) + ": " + failure.cause;
+  if (failure.inFrame && services_.frameErrors == FrameErrors::Ignore) {
+    services_.runtime.Report(cannotLoad + "; the page goes on (TOLLAVEN_FRAME_ERRORS=ignore)");
+    return;
+  }
+  restoreAndExit_(exit_status::kNavigationFailed, missingSiteFile.empty() ? cannotLoad
+                                                                          : "missing site file " + missingSiteFile);
 }
 
 void KioskWindow::OnQuit() { restoreAndExit_(exit_status::kOk); }
 
 void KioskWindow::OnPageProcessCrashed(const std::string& cause) {
   restoreAndExit_(exit_status::kPageProcessCrashed, cause);
+}
+
+void KioskWindow::OnPageHung(const std::string& page, std::chrono::seconds silent) {
+  restoreAndExit_(exit_status::kPageHung,
+                  "the page " + Shown(page) + " has not answered for " + std::to_string(silent.count()) + " s");
 }
 
 void KioskWindow::OnRefused(const Refusal& refusal) { services_.runtime.Report(RefusalLine(refusal)); }

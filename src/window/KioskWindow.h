@@ -10,6 +10,7 @@
 #include "startup/WindowOperations.h"
 #include "window/BrowserView.h"
 #include "window/EscapeExit.h"
+#include "window/PageSettings.h"
 #include "window/RestoreAndExit.h"
 #include "window/WindowHost.h"
 
@@ -21,14 +22,17 @@ struct KioskServices {
   MessageBox& messageBox;
   DisplayModeControl& display;
   std::string appTitle;
+  FrameErrors frameErrors = FrameErrors::End;
 };
 
 // The kiosk window's behaviour, whatever toolkit shows it: hides the page's
 // scroll bars and runs start-up on load, offers it navigate and maximize,
 // and turns browser notifications, keys, timer ticks, close requests and
 // stop signals into the program's ways out, each end with a status other
-// than 0 with one line saying why; says in one line each what the page
-// asked for and did not get, and each script dialog it shows.
+// than 0 with one line saying why, the browser ended with the program;
+// says in one line each what the page asked for and did not get, each
+// script dialog it shows, and each frame that failed where the operator
+// lets frames fail (FrameErrors::Ignore).
 class KioskWindow : public WindowOperations, public BrowserEvents {
  public:
   KioskWindow(KioskServices services, BrowserView& browser, WindowHost& host, KeyState& keys);
@@ -50,6 +54,7 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   void OnNavigationError(const NavigationFailure& failure) override;
   void OnQuit() override;
   void OnPageProcessCrashed(const std::string& cause) override;
+  void OnPageHung(const std::string& page, std::chrono::seconds silent) override;
   void OnRefused(const Refusal& refusal) override;
   void OnScriptDialog(const ScriptDialogShown& dialog) override;
 

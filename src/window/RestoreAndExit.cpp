@@ -2,6 +2,7 @@
 #include "window/RestoreAndExit.h"
 
 #include <exception>
+#include <utility>
 
 namespace tollaven {
 
@@ -16,6 +17,7 @@ void RestoreAndExit::operator()(int status, const std::string& reason) {
     }
   }
   if (!reason.empty()) runtime_.Report(reason);
+  if (beforeEnd_) std::exchange(beforeEnd_, nullptr)();
   runtime_.Terminate(status);
 }
 

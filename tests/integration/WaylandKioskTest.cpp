@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WaylandEndingCase{"PageCloses", WaylandEnding::PageCloses, 0, ""},
                     WaylandEndingCase{"PageRefused", WaylandEnding::PageRefused, 2, "tollaven: cannot load http://"},
                     WaylandEndingCase{"PageProcessCrash", WaylandEnding::PageProcessCrash, 3,
-                                      "tollaven: the page process crashed"},
+                                      "tollaven: the page process was killed (SIGKILL)"},
                     WaylandEndingCase{"SIGTERM", WaylandEnding::Term, 128 + SIGTERM, "tollaven: stopped by SIGTERM"}),
     [](const testing::TestParamInfo<WaylandEndingCase>& p) { return std::string(p.param.name); });
 

@@ -615,7 +615,16 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const StalledPort&) { return std::string("location.href = '/archive';"); }, "/archive"}),
     [](const testing::TestParamInfo<RedirectCase>& p) { return p.param.name; });
 
-enum class Ending { PageCloses, PageClosesAfterMovingOn, Term, Int, Hup, WindowManagerClose, PageProcessCrash };
+enum class Ending {
+  PageCloses,
+  PageClosesAfterMovingOn,
+  Term,
+  Int,
+  Hup,
+  WindowManagerClose,
+  PageProcessKilled,
+  PageProcessCrash
+};
 
 struct EndingCase {
   std::string name;
@@ -666,10 +675,12 @@ TEST_P(WayOut, EndsWithItsStatusAndTheModeRestored) {
       ASSERT_EQ(harness::Run({"xdotool", "key", "alt+F4"}, x.Env()).status, 0);
       break;
     }
-    case Ending::PageProcessCrash: {
-      ASSERT_EQ(KillPageProcesses(kiosk->Pid()), 1) << "no page process to crash";
+    case Ending::PageProcessKilled:
+      ASSERT_EQ(KillPageProcesses(kiosk->Pid(), SIGKILL), 1) << "no page process to kill";
       break;
-    }
+    case Ending::PageProcessCrash:
+      ASSERT_EQ(KillPageProcesses(kiosk->Pid(), SIGSEGV), 1) << "no page process to crash";
+      break;
   }
   ExpectEndsRestored(*kiosk, c.status, changes, c.reason);
 }
@@ -684,7 +695,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"SIGHUP", Ending::Hup, Wm::None, 128 + SIGHUP, "tollaven: stopped by SIGHUP"},
         EndingCase{"SIGTERMUnderOpenbox", Ending::Term, Wm::Openbox, 128 + SIGTERM, "tollaven: stopped by SIGTERM"},
         EndingCase{"WindowManagerClose", Ending::WindowManagerClose, Wm::Openbox, 0},
-        EndingCase{"PageProcessCrash", Ending::PageProcessCrash, Wm::None, 3, "tollaven: the page process crashed"}),
+        EndingCase{"PageProcessKilled", Ending::PageProcessKilled, Wm::None, 3,
+                   "tollaven: the page process was killed (SIGKILL)"},
+        EndingCase{"PageProcessCrash", Ending::PageProcessCrash, Wm::None, 3,
+                   "tollaven: the page process crashed (SIGSEGV)"}),
     [](const testing::TestParamInfo<EndingCase>& p) { return p.param.name; });
 
 // A server that takes the connection and never answers: the page's own

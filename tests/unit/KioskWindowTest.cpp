@@ -32,6 +32,8 @@ struct FakeBrowser : BrowserView {
     ++hideCalls;
     if (hideFails) throw std::runtime_error("no body");
   }
+  void End() override { ++ended; }
+  int ended = 0;
 };
 
 struct FakeHost : WindowHost {

@@ -4,12 +4,14 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace tollaven::harness {
 namespace {
@@ -80,13 +82,25 @@ bool IsAlive(pid_t pid) {
   return !fields.empty() && fields[0] != "Z";
 }
 
-int KillPageProcesses(pid_t root) {
-  int killed = 0;
+std::vector<pid_t> PageProcesses(pid_t root) {
+  std::vector<pid_t> pages;
   for (const pid_t pid : ProcessTree(root)) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
     std::getline(comm, name);
-    if (name.starts_with("WebKitWebProces")) killed += ::kill(pid, SIGKILL) == 0 ? 1 : 0;
+    if (name.starts_with("WebKitWebProces")) pages.push_back(pid);
+  }
+  return pages;
+}
+
+int KillPageProcesses(pid_t root, int signal) {
+  int killed = 0;
+  for (const pid_t pid : PageProcesses(root)) {
+    for (int tries = 0; tries < 50 && IsAlive(pid); ++tries) {
+      ::kill(pid, signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    killed += IsAlive(pid) ? 0 : 1;
   }
   return killed;
 }

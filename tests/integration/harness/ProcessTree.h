@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,13 @@ std::optional<pid_t> Descendant(pid_t root, const std::string& name);
 // The value of `variable` in the environment `pid` started with; empty when unset.
 std::string EnvironmentOf(pid_t pid, const std::string& variable);
 
-// Kills the browser's page processes below `root` with SIGKILL, as a crash
-// ends them; returns how many were killed.
-int KillPageProcesses(pid_t root);
+// The browser's page processes below `root`.
+std::vector<pid_t> PageProcesses(pid_t root);
+
+// Ends the browser's page processes below `root` with `signal` (SIGKILL as
+// the kernel's out-of-memory killer ends them, SIGSEGV as a crash does),
+// sent again until each is gone: the engine's first SIGSEGV handler lets a
+// process sent one from outside go on. Returns how many ended so.
+int KillPageProcesses(pid_t root, int signal = SIGKILL);
 
 }  // namespace tollaven::harness

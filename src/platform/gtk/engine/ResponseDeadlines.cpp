@@ -11,8 +11,8 @@ ResponseDeadlines::ResponseDeadlines(std::chrono::seconds limit, Overdue overdue
 
 ResponseDeadlines::~ResponseDeadlines() { Forget(); }
 
-void ResponseDeadlines::Watch(WebKitWebResource* resource) {
-  Wait& wait = waits_.emplace_back(Wait{this, WEBKIT_WEB_RESOURCE(g_object_ref(resource)), {}, 0});
+void ResponseDeadlines::Watch(WebKitWebResource* resource, bool page) {
+  Wait& wait = waits_.emplace_back(Wait{this, WEBKIT_WEB_RESOURCE(g_object_ref(resource)), page, {}, 0});
   // Swapped: the handler gets the wait first and ignores the signal's own arguments.
   wait.handlers[0] = g_signal_connect_swapped(resource, "notify::response", G_CALLBACK(OnEnded), &wait);
   wait.handlers[1] = g_signal_connect_swapped(resource, "failed", G_CALLBACK(OnEnded), &wait);
@@ -62,8 +62,9 @@ gboolean ResponseDeadlines::OnOverdue(gpointer wait) {
   const auto found = owner->Find(static_cast<Wait*>(wait));
   found->timer = 0;  // this source ends by returning G_SOURCE_REMOVE
   const std::string uri = webkit_web_resource_get_uri(found->resource);
+  const bool page = found->page;
   owner->End(found);
-  owner->overdue_(uri);
+  owner->overdue_(uri, page);
   return G_SOURCE_REMOVE;
 }
 

@@ -8,7 +8,7 @@
 // frame's, as the caller picks them) to its response; it also ends when the
 // load fails or finishes, or when Forget() drops every count (a new page has
 // replaced the old one). A count that runs out calls `overdue` once, with the
-// document's address. Hold() stops every count, those started meanwhile
+// document's address and whether it is the page's own. Hold() stops every count, those started meanwhile
 // too, until as many Release() calls: each then starts again in full.
 // Not yet: a bound for the body once the response has come.
 
@@ -24,14 +24,15 @@ namespace tollaven {
 
 class ResponseDeadlines {
  public:
-  using Overdue = std::function<void(const std::string& uri)>;
+  using Overdue = std::function<void(const std::string& uri, bool page)>;
 
   ResponseDeadlines(std::chrono::seconds limit, Overdue overdue);
   ~ResponseDeadlines();
   ResponseDeadlines(const ResponseDeadlines&) = delete;
   ResponseDeadlines& operator=(const ResponseDeadlines&) = delete;
 
-  void Watch(WebKitWebResource* resource);
+  // `page`: the page's own document, not a frame's.
+  void Watch(WebKitWebResource* resource, bool page);
   void Forget();
   void Hold();
   void Release();
@@ -40,6 +41,7 @@ class ResponseDeadlines {
   struct Wait {
     ResponseDeadlines* owner;
     WebKitWebResource* resource;
+    bool page;
     gulong handlers[3];
     guint timer;
   };

@@ -31,7 +31,9 @@ bool IsInterruption(const GError* error) {
 
 constexpr const char* kBlankPage = "about:blank";
 
-std::string NoResponseCause() { return "no response within " + std::to_string(kResponseTimeout.count()) + " s"; }
+std::string NoResponseCause(std::chrono::seconds bound) {
+  return "no response within " + std::to_string(bound.count()) + " s";
+}
 
 // Site data, languages and the website policies are fixed when the view is made.
 WebKitWebView* NewKioskView() {
@@ -47,15 +49,18 @@ WebKitWebView* NewKioskView() {
 
 }  // namespace
 
-WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, std::chrono::seconds dialogBound)
+WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, const PageSettings& settings)
     : events_(events),
+      settings_(settings),
       view_(NewKioskView()),
-      deadlines_(kResponseTimeout,
-                 [this](const std::string& uri) {
-                   webkit_web_view_stop_loading(view_);
-                   Fail(uri, NoResponseCause());
+      deadlines_(settings.responseTimeout,
+                 [this](const std::string& uri, bool page) {
+                   if (page) webkit_web_view_stop_loading(view_);
+                   Fail(uri, NoResponseCause(settings_.responseTimeout), !page);
                  }),
-      policy_(view_, events_, dialogBound, [this] { return ShownPage(); }) {
+      policy_(view_, events_, settings.dialogTimeout, [this] { return ShownPage(); }),
+      hungPage_(view_, settings.hungPageTimeout,
+                [this] { events_.OnPageHung(ShownPage(), settings_.hungPageTimeout); }) {
   ApplyEngineSettings(webkit_web_view_get_settings(view_));
   ApplyPageEncoding(webkit_web_view_get_settings(view_));
   ConnectSignals();
@@ -70,6 +75,8 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
+  // After PublicScreenPolicy's own handler, which shows the dialog.
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
@@ -104,10 +111,16 @@ void WebKitBrowserView::HideScrollBars() {
   scrollBarsHidden_ = true;
 }
 
-void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause) {
+void WebKitBrowserView::End() {
+  ending_ = true;
+  webkit_web_view_terminate_web_process(view_);
+}
+
+void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause, bool inFrame) {
   // Until the first page has come, a failure is the given address's.
   const bool hinted = !localPathHint_.empty() && !committed_;
-  events_.OnNavigationError({FailedAddress(WithoutPassword(uri)), hinted ? cause + "; " + localPathHint_ : cause});
+  events_.OnNavigationError(
+      {FailedAddress(WithoutPassword(uri)), hinted ? cause + "; " + localPathHint_ : cause, inFrame});
 }
 
 std::string WebKitBrowserView::ShownPage() const {
@@ -131,6 +144,9 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
       // The old page's documents are gone, and so are their waits.
       browser->pendingFrameDocuments_.clear();
       browser->deadlines_.Forget();
+      // The document may have come with a page process of its own.
+      browser->processes_.Look();
+      browser->hungPage_.DocumentCommitted();
       // A blocked port is refused inside the engine: the page commits an
       // empty document and no failure is reported.
       if (blank && browser->pageRequested_) browser->Fail(browser->requestedUri_, "port blocked by the browser");
@@ -169,7 +185,9 @@ gboolean WebKitBrowserView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
         webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     const guint status = webkit_uri_response_get_status_code(response);
     if (status >= kFirstHttpError) {
-      browser->Fail(webkit_uri_response_get_uri(response), "HTTP status " + std::to_string(status));
+      const bool page =
+          webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+      browser->Fail(webkit_uri_response_get_uri(response), "HTTP status " + std::to_string(status), !page);
     }
   }
   return FALSE;
@@ -182,26 +200,26 @@ void WebKitBrowserView::OnResourceLoadStarted(WebKitWebView* view, WebKitWebReso
                                               WebKitURIRequest* request, gpointer self) {
   auto* browser = static_cast<WebKitBrowserView*>(self);
   if (resource == webkit_web_view_get_main_resource(view)) {
-    browser->deadlines_.Watch(resource);
+    browser->deadlines_.Watch(resource, true);
     return;
   }
   const auto pending = browser->pendingFrameDocuments_.find(webkit_uri_request_get_uri(request));
   if (pending == browser->pendingFrameDocuments_.end()) return;
   browser->pendingFrameDocuments_.erase(pending);
-  browser->deadlines_.Watch(resource);
+  browser->deadlines_.Watch(resource, false);
   g_signal_connect(resource, "failed", G_CALLBACK(OnFrameDocumentFailed), self);
   g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(OnFrameDocumentFailedWithTlsErrors), self);
 }
 
 void WebKitBrowserView::OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self) {
   if (IsInterruption(error)) return;
-  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), LoadErrorCause(error));
+  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), LoadErrorCause(error), true);
 }
 
 // A frame's certificate refused: the page's own comes as load-failed-with-tls-errors.
 void WebKitBrowserView::OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate*,
                                                            GTlsCertificateFlags errors, gpointer self) {
-  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), TlsErrorCause(errors));
+  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), TlsErrorCause(errors), true);
 }
 
 void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) {
@@ -210,10 +228,10 @@ void WebKitBrowserView::OnClose(WebKitWebView*, gpointer self) {
 
 void WebKitBrowserView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                                gpointer self) {
-  const char* cause = "the page process crashed";
-  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) cause = "the page process exceeded its memory limit";
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) cause = "the page process was ended";
-  static_cast<WebKitBrowserView*>(self)->events_.OnPageProcessCrashed(cause);
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  if (browser->ending_) return;
+  browser->events_.OnPageProcessCrashed(
+      ProcessEndCause("the page process", browser->processes_.PageProcessEnd(reason)));
 }
 
 // A login box the engine shows by itself when this returns FALSE.
@@ -223,6 +241,13 @@ gboolean WebKitBrowserView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationR
   if (!refused) return FALSE;
   browser->Fail(LoginBoxes::ChallengedAddress(request, browser->requestedUri_), *refused);
   return TRUE;
+}
+
+// The page's scripts wait for the dialog: that is no silence of the page's.
+gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  browser->hungPage_.DialogShown(browser->settings_.dialogTimeout);
+  return FALSE;
 }
 
 }  // namespace tollaven

@@ -22,12 +22,16 @@
 //    HTTP status of 400 and above on any frame's document, network and TLS
 //    errors of a sub-frame's document (told from images and scripts by the
 //    navigation the frame asked for), and a page or frame document with no response
-//    within kResponseTimeout (the load is stopped), and credentials in the
+//    within the operator's bound (the page's load is stopped), and credentials in the
 //    address that the server refused (see LoginBoxes, which also holds the
 //    bound while the engine's login box is open). Loads replaced by
 //    another one are not. Each comes with its address (its host as written,
 //    without a password) and a short cause; a failure of the address given
-//    that looks meant as a local file says it needs an absolute path;
+//    that looks meant as a local file says it needs an absolute path; a
+//    frame's failure says so (NavigationFailure::inFrame);
+//  - a page that stops answering ends (HungPageWatch); how a page process
+//    ended, as the engine and the system tell (EngineProcesses); the page
+//    process ended with the program (End);
 //  - what a public screen refuses or changes of what a page asks (file
 //    choosers, downloads, printing, the context menu, new windows, script
 //    dialogs, autoplay): PublicScreenPolicy, one table.
@@ -45,22 +49,21 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/gtk/engine/EngineProcesses.h"
+#include "platform/gtk/engine/HungPageWatch.h"
 #include "platform/gtk/engine/LoginBoxes.h"
 #include "platform/gtk/engine/ResponseDeadlines.h"
 #include "platform/gtk/policy/PublicScreenPolicy.h"
 #include "window/BrowserView.h"
+#include "window/PageSettings.h"
 
 namespace tollaven {
 
-// How long a document load may wait for its response: like common
-// browsers' network timeouts, long enough for a slow server and short
-// enough that a screen does not stay blank for minutes.
-inline constexpr std::chrono::seconds kResponseTimeout{30};
-
 class WebKitBrowserView : public BrowserView {
  public:
-  // `dialogBound`: how long a script dialog may wait for an answer.
-  WebKitBrowserView(BrowserEvents& events, std::chrono::seconds dialogBound);
+  // `settings`: the bounds of a script dialog, a document's response and a
+  // page's silence.
+  WebKitBrowserView(BrowserEvents& events, const PageSettings& settings);
   WebKitBrowserView(const WebKitBrowserView&) = delete;
   WebKitBrowserView& operator=(const WebKitBrowserView&) = delete;
 
@@ -69,10 +72,11 @@ class WebKitBrowserView : public BrowserView {
 
   void Navigate(const std::string& address) override;
   void HideScrollBars() override;
+  void End() override;
 
  private:
   void ConnectSignals();
-  void Fail(const std::string& uri, const std::string& cause);
+  void Fail(const std::string& uri, const std::string& cause, bool inFrame = false);
   // The address the view shows, for what the page asked.
   std::string ShownPage() const;
 
@@ -91,8 +95,10 @@ class WebKitBrowserView : public BrowserView {
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
 
   BrowserEvents& events_;
+  PageSettings settings_;
   WebKitWebView* view_;
   // Addresses frames asked to navigate to whose documents have not started
   // loading yet; forgotten when the page itself commits a new document.
@@ -100,6 +106,9 @@ class WebKitBrowserView : public BrowserView {
   ResponseDeadlines deadlines_;
   PublicScreenPolicy policy_;
   LoginBoxes loginBoxes_{deadlines_};
+  HungPageWatch hungPage_;
+  EngineProcesses processes_;
+  bool ending_ = false;  // End() ends the page process: the engine's report of that is not news
   std::string addressGiven_;   // as Navigate got it, for a report when it holds no address
   std::string localPathHint_;  // added to a failure of that address (LocalPathHint)
   bool committed_ = false;     // a page has come

@@ -14,11 +14,11 @@ constexpr const char* kCaption = "Brisund";
 }  // namespace
 
 GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
-                               std::chrono::seconds dialogBound)
+                               const PageSettings& pageSettings)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       backend_(std::move(backend)),
       keepAwake_(keepAwake),
-      browser_(kiosk_, dialogBound),
+      browser_(kiosk_, pageSettings),
       keys_(window_, backend_.escapeHeldOnFocus),
       kiosk_(std::move(services), browser_, *this, keys_),
       stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}} {

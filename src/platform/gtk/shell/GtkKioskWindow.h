@@ -65,9 +65,9 @@ using KeepAwakeFor = std::unique_ptr<KeepAwake> (*)(GtkWindow* shown);
 
 class GtkKioskWindow : public WindowHost {
  public:
-  // `dialogBound`: how long a page's script dialog waits for an answer.
+  // `pageSettings`: the operator's bounds for the pages (WebKitBrowserView).
   GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
-                 std::chrono::seconds dialogBound);
+                 const PageSettings& pageSettings);
   GtkKioskWindow(const GtkKioskWindow&) = delete;
   GtkKioskWindow& operator=(const GtkKioskWindow&) = delete;
 
