@@ -69,8 +69,8 @@ int ReportNumber(const std::string& report, const std::string& name) {
 // nowhere, showing pages of the test's own server.
 class MediaTest : public testing::Test {
  protected:
-  void Serve(const std::string& path, MediaKind kind) {
-    const MediaFile media = MakeMedia(kind, kMediaSeconds);
+  void Serve(const std::string& path, MediaKind kind, int seconds = kMediaSeconds) {
+    const MediaFile media = MakeMedia(kind, seconds);
     server.Set(path, {200, media.bytes, media.contentType});
   }
 
@@ -163,16 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "watch(m);"}),
     [](const testing::TestParamInfo<AutoplayCase>& page) { return std::string(page.param.name); });
 
+// The GStreamer elements this machine lacks to make and play `kind`, as a
+// line for a skipped test; empty when it has them all.
+std::string Lacking(MediaKind kind) {
+  std::string names;
+  for (const auto& missing : {MissingPlayers(kind), MissingMakers(kind)}) {
+    for (const std::string& element : missing) names += " " + element;
+  }
+  if (names.empty()) return "";
+  return "GStreamer lacks" + names +
+         " (gstreamer1.0-libav plays H.264 and AAC, gstreamer1.0-plugins-ugly makes H.264 test files)";
+}
+
 // H.264 and AAC, the most common signage formats, where the libav plugins are
 // installed (the package recommends them; CI installs them).
 TEST_F(MediaTest, H264VideoWithAacSoundPlaysAndItsFramesAdvance) {
-  for (const auto& missing : {MissingPlayers(MediaKind::Mp4H264Aac), MissingMakers(MediaKind::Mp4H264Aac)}) {
-    if (missing.empty()) continue;
-    std::string names;
-    for (const std::string& element : missing) names += " " + element;
-    GTEST_SKIP() << "GStreamer lacks" << names
-                 << " (gstreamer1.0-libav plays H.264 and AAC, gstreamer1.0-plugins-ugly makes the test file)";
-  }
+  if (const std::string lacking = Lacking(MediaKind::Mp4H264Aac); !lacking.empty()) GTEST_SKIP() << lacking;
   Serve("/movie.mp4", MediaKind::Mp4H264Aac);
   server.Set("/page", {200, Page("<video id=m autoplay src=/movie.mp4></video>", "watch(m);")});
   Start("/page");
@@ -181,6 +187,88 @@ TEST_F(MediaTest, H264VideoWithAacSoundPlaysAndItsFramesAdvance) {
   EXPECT_GT(played->first, 0) << "no frame shown after a second";
   EXPECT_GT(played->later, played->first) << "no frame shown in the second after";
 }
+
+constexpr int kLoopSeconds = 3;
+constexpr int kLoopPasses = 3;
+
+// The page reports every wrap of its looping video: the pass, the last time
+// it read before the wrap, the duration and whether `loop` is still set; and
+// it reports an `ended` or `pause` event, which a looping video never fires.
+constexpr const char* kLoopWatch = R"(
+  let passes = 0, last = 0;
+  m.addEventListener('ended', () => report('failed=ended'));
+  m.addEventListener('pause', () => report('failed=pause-at-' + m.currentTime));
+  m.addEventListener('error', () => report('failed=MediaError' + m.error.code));
+  setInterval(() => {
+    const t = m.currentTime;
+    if (t < last - 0.2) {
+      passes++;
+      report('pass=' + passes + '&reached=' + last + '&duration=' + m.duration +
+             '&loop=' + (m.loop && m.hasAttribute('loop')));
+    }
+    last = t;
+  }, 10);
+)";
+
+// The number after `name=` in a report, as a real number.
+double ReportReal(const std::string& report, const std::string& name) {
+  const std::size_t at = report.find(name + "=");
+  return at == std::string::npos ? -1 : std::stod(report.substr(at + name.size() + 1));
+}
+
+struct LoopCase {
+  const char* name;
+  MediaKind kind;
+  std::string body;
+  std::string script = "";
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
+
+class LoopingVideo : public MediaTest, public testing::WithParamInterface<LoopCase> {};
+
+// Signage loops often end on a logo card: every pass plays to the clip's end
+// before it starts again, the page sees no `ended` and keeps its `loop`,
+// whether the video plays by itself, is started by a script, or is told to
+// loop while it plays.
+TEST_P(LoopingVideo, PlaysToItsEndOnEveryPass) {
+  const LoopCase& c = GetParam();
+  if (const std::string lacking = Lacking(c.kind); !lacking.empty()) GTEST_SKIP() << lacking;
+  Serve("/clip", c.kind, kLoopSeconds);
+  server.Set("/page", {200, Page(c.body, c.script + kLoopWatch)});
+  Start("/page");
+  std::vector<std::string> passes;
+  std::string failure;
+  WaitUntil(
+      [&] {
+        passes.clear();
+        for (const std::string& target : server.Requests()) {
+          if (target.starts_with("/report?pass=")) passes.push_back(target);
+          if (target.starts_with("/report?failed=")) failure = target;
+        }
+        return !failure.empty() || passes.size() >= kLoopPasses;
+      },
+      kPatience + std::chrono::seconds(kLoopSeconds * kLoopPasses));
+  std::string seen;
+  for (const std::string& pass : passes) seen += "\n  " + pass;
+  ASSERT_EQ(failure, "") << "passes:" << seen << "\n" << Log();
+  ASSERT_GE(passes.size(), kLoopPasses) << "the video did not loop " << kLoopPasses << " times; passes:" << seen << "\n"
+                                        << Log();
+  for (const std::string& pass : passes) {
+    EXPECT_GE(ReportReal(pass, "reached"), ReportReal(pass, "duration") - 0.3) << "wrapped before the end: " << pass;
+    EXPECT_NE(pass.find("loop=true"), std::string::npos) << pass;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, LoopingVideo,
+    testing::Values(LoopCase{"H264Aac", MediaKind::Mp4H264Aac, "<video id=m autoplay loop src=/clip></video>"},
+                    LoopCase{"Vp9Opus", MediaKind::WebmVp9Opus, "<video id=m autoplay loop src=/clip></video>"},
+                    LoopCase{"Vp9OpusPlayedFromATimer", MediaKind::WebmVp9Opus, "<video id=m loop src=/clip></video>",
+                             "setTimeout(() => m.play(), 300);"},
+                    LoopCase{"H264AacToldToLoopWhilePlaying", MediaKind::Mp4H264Aac,
+                             "<video id=m autoplay src=/clip></video>", "setTimeout(() => { m.loop = true; }, 500);"}),
+    [](const testing::TestParamInfo<LoopCase>& clip) { return std::string(clip.param.name); });
 
 }  // namespace
 }  // namespace tollaven::harness

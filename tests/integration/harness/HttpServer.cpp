@@ -11,6 +11,7 @@
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace tollaven::harness {
 
@@ -40,6 +41,8 @@ const char* Reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 206:
+      return "Partial Content";
     case 401:
       return "Unauthorized";
     case 404:
@@ -75,6 +78,20 @@ std::string HeaderValue(const std::string& lines, const std::string& name) {
     return value == std::string::npos ? "" : line.substr(value);
   }
   return "";
+}
+
+// The first and last byte a Range header's "bytes=FIRST-" or
+// "bytes=FIRST-LAST" asks of a body of `size` bytes, as media players ask
+// when they seek; nullopt for none or one the body cannot satisfy.
+std::optional<std::pair<std::size_t, std::size_t>> ByteRange(const std::string& value, std::size_t size) {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  char dash = 0;
+  std::istringstream in(value.starts_with("bytes=") ? value.substr(6) : "");
+  if (!(in >> first >> dash) || dash != '-' || first >= size) return std::nullopt;
+  if (!(in >> last) || last >= size) last = size - 1;
+  if (last < first) return std::nullopt;
+  return std::pair{first, last};
 }
 
 std::string Base64(const std::string& bytes) {
@@ -188,6 +205,16 @@ bool HttpServer::Answer(int connection) {
                                            "Basic " + Base64(response.credentials)) {
     response = {401, "<html><body>credentials needed</body></html>"};
     response.headers = {"WWW-Authenticate: Basic realm=\"kiosk\""};
+  }
+  if (response.status == 200) {
+    const std::size_t size = response.body.size();
+    if (const auto range = ByteRange(HeaderValue(request.substr(0, request.find("\r\n\r\n") + 2), "Range"), size)) {
+      response.status = 206;
+      response.body = response.body.substr(range->first, range->second - range->first + 1);
+      response.headers.push_back("Content-Range: bytes " + std::to_string(range->first) + "-" +
+                                 std::to_string(range->second) + "/" + std::to_string(size));
+    }
+    response.headers.push_back("Accept-Ranges: bytes");
   }
   std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
                       "\r\nContent-Type: " + response.contentType +

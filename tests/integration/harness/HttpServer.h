@@ -18,7 +18,9 @@ namespace tollaven::harness {
 // fetched and what it sent. A response with a delay is sent that long after
 // its request came, without holding up other requests. A response with
 // credentials is sent only to requests that carry them (HTTP basic
-// authentication); others get 401 with a challenge.
+// authentication); others get 401 with a challenge. A 200 response's body
+// is served in part to a request for a byte range (206), as media players
+// ask when they seek.
 class HttpServer {
  public:
   struct Response {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kFramesPerSecond = 15;
-constexpr int kSamplesPerBuffer = 4410;  // a tenth of a second at 44.1 kHz
+constexpr int kBuffersPerSecond = 10;
 
 bool HasElement(const std::string& element) {
   try {
@@ -41,10 +41,11 @@ std::string Video(int seconds, const std::string& encoder) {
          " ! mux. ";
 }
 
-std::string Tone(int seconds, const std::string& rest) {
-  return "audiotestsrc wave=sine freq=440 samplesperbuffer=" + std::to_string(kSamplesPerBuffer) +
-         " num-buffers=" + std::to_string(seconds * 10) + " ! audio/x-raw,rate=44100,channels=1 ! audioconvert ! " +
-         rest;
+// Opus takes 48 kHz only; the others keep CD's rate.
+std::string Tone(int seconds, const std::string& rest, int rate = 44100) {
+  return "audiotestsrc wave=sine freq=440 samplesperbuffer=" + std::to_string(rate / kBuffersPerSecond) +
+         " num-buffers=" + std::to_string(seconds * kBuffersPerSecond) + " ! audio/x-raw,rate=" + std::to_string(rate) +
+         ",channels=1 ! audioconvert ! " + rest;
 }
 
 }  // namespace
@@ -58,6 +59,8 @@ std::vector<std::string> MissingMakers(MediaKind kind) {
   switch (kind) {
     case MediaKind::WebmWithSound:
       return Missing({"videotestsrc", "vp8enc", "vorbisenc", "webmmux"});
+    case MediaKind::WebmVp9Opus:
+      return Missing({"videotestsrc", "vp9enc", "opusenc", "webmmux"});
     case MediaKind::WavTone:
       return Missing({"audiotestsrc", "wavenc"});
     case MediaKind::Mp4H264Aac:
@@ -77,6 +80,11 @@ MediaFile MakeMedia(MediaKind kind, int seconds) {
     case MediaKind::WebmWithSound:
       pipeline =
           Video(seconds, "vp8enc deadline=1") + Tone(seconds, "vorbisenc ! mux. ") + "webmmux name=mux ! " + sink;
+      file.contentType = "video/webm";
+      break;
+    case MediaKind::WebmVp9Opus:
+      pipeline =
+          Video(seconds, "vp9enc deadline=1") + Tone(seconds, "opusenc ! mux. ", 48000) + "webmmux name=mux ! " + sink;
       file.contentType = "video/webm";
       break;
     case MediaKind::WavTone:

@@ -12,6 +12,7 @@ namespace tollaven::harness {
 // moving picture (15 frames a second, 160x120) and a tone, as long as asked.
 enum class MediaKind {
   WebmWithSound,  // VP8 and Vorbis: WebKit's own GStreamer dependencies play it
+  WebmVp9Opus,    // VP9 and Opus, as current encoders make WebM
   WavTone,        // PCM audio only
   Mp4H264Aac,     // H.264 and AAC, the index first so it plays without seeking
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gtk/engine/LoadFailure.h"
+#include "platform/gtk/engine/LoopingVideo.h"
 #include "platform/gtk/engine/PageAddress.h"
 #include "platform/gtk/engine/PageEncoding.h"
 #include "platform/gtk/engine/PageLanguagesSetting.h"
@@ -35,7 +36,8 @@ std::string NoResponseCause(std::chrono::seconds bound) {
   return "no response within " + std::to_string(bound.count()) + " s";
 }
 
-// Site data, languages and the website policies are fixed when the view is made.
+// Site data, languages, the website policies and the looping-video script
+// are fixed when the view is made.
 WebKitWebView* NewKioskView() {
   WebKitWebContext* context = NewSiteDataContext();
   SetPageLanguages(context);
@@ -44,6 +46,7 @@ WebKitWebView* NewKioskView() {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
   g_object_unref(policies);
   g_object_unref(context);
+  AddLoopingVideoScript(webkit_web_view_get_user_content_manager(view));
   return view;
 }
 
