@@ -30,27 +30,17 @@ bool IsInput(GdkEventType type) {
   }
 }
 
-// GTK's own handler, as gtk_init installs it.
-void ToGtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
-
 }  // namespace
 
-VisitorInput::VisitorInput(Handlers handlers) : handlers_(std::move(handlers)) {
-  gdk_event_handler_set(OnEvent, this, nullptr);
-}
+VisitorInput::VisitorInput(Handlers handlers)
+    : handlers_(std::move(handlers)), filter_([this](GdkEvent* event) { return OnEvent(event); }) {}
 
-VisitorInput::~VisitorInput() { gdk_event_handler_set(ToGtk, nullptr, nullptr); }
-
-void VisitorInput::OnEvent(GdkEvent* event, gpointer self) {
-  const Handlers& handlers = static_cast<VisitorInput*>(self)->handlers_;
+bool VisitorInput::OnEvent(GdkEvent* event) {
   const GdkEventType type = gdk_event_get_event_type(event);
-  if (IsInput(type) && handlers.activity) handlers.activity();
+  if (IsInput(type) && handlers_.activity) handlers_.activity();
   guint keyval = 0;
-  if (type == GDK_KEY_PRESS && gdk_event_get_keyval(event, &keyval) && handlers.keyDown &&
-      handlers.keyDown(MapKeyval(keyval))) {
-    return;
-  }
-  gtk_main_do_event(event);
+  return type == GDK_KEY_PRESS && gdk_event_get_keyval(event, &keyval) && handlers_.keyDown &&
+         handlers_.keyDown(MapKeyval(keyval));
 }
 
 }  // namespace tollaven

@@ -2,8 +2,8 @@
 #pragma once
 
 // Every input a visitor gives the program's windows, seen before GTK hands
-// it to any window or widget: GDK's event handler, which GDK calls for every
-// event of the process and which passes each on to GTK.
+// it to any window or widget: a filter on GDK's event handler (EventFilter),
+// which GDK calls for every event of the process.
 // Implemented:
 //  - key presses on any window of the program: the kiosk's and its popups'
 //    (the editing menu, a list's drop-down), whose keyboard grab on Wayland
@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include "platform/gtk/shell/EventFilter.h"
 #include "window/EscapeExit.h"
 
 namespace tollaven {
@@ -34,16 +35,15 @@ class VisitorInput {
     std::function<void()> activity;
   };
 
-  // Takes GDK's event handler for the object's life; one at a time.
+  // Sees GDK's events for the object's life.
   explicit VisitorInput(Handlers handlers);
-  ~VisitorInput();
-  VisitorInput(const VisitorInput&) = delete;
-  VisitorInput& operator=(const VisitorInput&) = delete;
 
  private:
-  static void OnEvent(GdkEvent* event, gpointer self);
+  // True when the event was the program's own key.
+  bool OnEvent(GdkEvent* event);
 
   Handlers handlers_;
+  EventFilter filter_;
 };
 
 }  // namespace tollaven

@@ -24,9 +24,6 @@ namespace {
 
 constexpr const char* kBlankPage = "about:blank";
 
-// GTK's own handling of GDK's events, as gtk_init sets it.
-void GtkHandles(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
-
 }  // namespace
 
 PublicScreenPolicy::PublicScreenPolicy(WebKitWebView* view, BrowserEvents& events, std::chrono::seconds dialogBound,
@@ -44,14 +41,15 @@ PublicScreenPolicy::PublicScreenPolicy(WebKitWebView* view, BrowserEvents& event
       case Source::Context:
         g_signal_connect(webkit_web_view_get_context(view_), row.signal, row.handler, this);
         break;
-      case Source::Events:
-        gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(row.handler), this, nullptr);
+      case Source::Events: {
+        const auto handler = reinterpret_cast<gboolean (*)(GdkEvent*, gpointer)>(row.handler);
+        filters_.push_back(
+            std::make_unique<EventFilter>([this, handler](GdkEvent* event) { return handler(event, this) != FALSE; }));
         break;
+      }
     }
   }
 }
-
-PublicScreenPolicy::~PublicScreenPolicy() { gdk_event_handler_set(GtkHandles, nullptr, nullptr); }
 
 WebKitWebsitePolicies* PublicScreenPolicy::NewWebsitePolicies() { return NewMediaAutoplayPolicies(); }
 
@@ -130,13 +128,10 @@ gboolean PublicScreenPolicy::BoundScriptDialog(WebKitWebView*, WebKitScriptDialo
 // tells the compositor nothing of a failed drop, and the other program
 // would wait for its drag to end for good; as a copy, it deletes nothing.
 // A source that offers no copy has its drag answered "none".
-void PublicScreenPolicy::RefuseDropFromOutside(GdkEvent* event, gpointer self) {
+gboolean PublicScreenPolicy::RefuseDropFromOutside(GdkEvent* event, gpointer self) {
   const bool dragEvent = event->type == GDK_DRAG_ENTER || event->type == GDK_DRAG_LEAVE ||
                          event->type == GDK_DRAG_MOTION || event->type == GDK_DROP_START;
-  if (!dragEvent || gtk_drag_get_source_widget(event->dnd.context) != nullptr) {
-    gtk_main_do_event(event);
-    return;
-  }
+  if (!dragEvent || gtk_drag_get_source_widget(event->dnd.context) != nullptr) return FALSE;
   GdkDragContext* context = event->dnd.context;
   const bool copies = (gdk_drag_context_get_actions(context) & GDK_ACTION_COPY) != 0;
   if (event->type == GDK_DRAG_MOTION) {
@@ -146,6 +141,7 @@ void PublicScreenPolicy::RefuseDropFromOutside(GdkEvent* event, gpointer self) {
     auto* policy = static_cast<PublicScreenPolicy*>(self);
     policy->events_.OnRefused({PageRequest::Drop, policy->shownPage_(), {}});
   }
+  return TRUE;
 }
 
 }  // namespace tollaven

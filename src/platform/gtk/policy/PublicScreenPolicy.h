@@ -36,10 +36,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/policy/ScriptDialogBound.h"
 #include "platform/gtk/policy/SilentPrinting.h"
+#include "platform/gtk/shell/EventFilter.h"
 #include "window/BrowserView.h"
 
 namespace tollaven {
@@ -52,7 +55,6 @@ class PublicScreenPolicy {
   // Connects every row's signal on `view` and its context; `view` must
   // outlive this. `dialogBound`: how long a script dialog may wait.
   PublicScreenPolicy(WebKitWebView* view, BrowserEvents& events, std::chrono::seconds dialogBound, ShownPage shownPage);
-  ~PublicScreenPolicy();
   PublicScreenPolicy(const PublicScreenPolicy&) = delete;
   PublicScreenPolicy& operator=(const PublicScreenPolicy&) = delete;
 
@@ -67,13 +69,14 @@ class PublicScreenPolicy {
                                   WebKitHitTestResult* hit, gpointer self);
   static GtkWidget* OpenInThisView(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean BoundScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
-  static void RefuseDropFromOutside(GdkEvent* event, gpointer self);
+  static gboolean RefuseDropFromOutside(GdkEvent* event, gpointer self);
 
   // Where the request arrives: a signal of the view, or of its context
   // (every download of the view's pages starts there, whatever asked for
   // it), or among all of GDK's events, before GTK hands them on (a drag's
   // events reach the view with no signal that could come before the
-  // engine's own handlers).
+  // engine's own handlers): an EventFilter, whose handler answers whether
+  // it took the event.
   enum class Source { View, Context, Events };
   struct Row {
     Source source;
@@ -87,6 +90,7 @@ class PublicScreenPolicy {
   ShownPage shownPage_;
   SilentPrinting printing_;
   ScriptDialogBound dialogBound_;
+  std::vector<std::unique_ptr<EventFilter>> filters_;
 };
 
 }  // namespace tollaven
