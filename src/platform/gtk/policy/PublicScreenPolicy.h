@@ -29,7 +29,9 @@
 //
 // Each refusal, and each dialog, is told to the window (BrowserEvents),
 // which writes one line for it on standard error.
-// Not yet: a per-site choice of any of these.
+// Not yet: a per-site choice of any of these; a drag from another program
+// that offers only a move is answered as no place to drop, so its release
+// drops nothing and writes no line.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
