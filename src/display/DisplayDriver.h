@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/ListedModes.h"
@@ -20,6 +21,9 @@ struct PrimaryDisplay {
   // Takes any size as a custom mode (headless and nested wlroots outputs);
   // its one mode is then the one it shows.
   bool anySize = false;
+  // Its top left corner in the layout of all outputs, when the server tells:
+  // where the kiosk window belongs.
+  std::optional<std::pair<std::int32_t, std::int32_t>> position;
 };
 
 struct DisplayReading {

@@ -58,7 +58,10 @@ struct Backend {
   // changes them (the watcher gives none).
   std::unique_ptr<DisplaySettings> (*displayModes)(ChangeHooks hooks) = nullptr;
   // Where the primary monitor's top left corner is in the layout, for a
-  // backend that knows it where GDK does not; null, or nullopt, elsewhere.
+  // backend whose compositor places the window where GDK cannot tell the
+  // primary (Wayland): the window asks to be full screen on the monitor
+  // there, wherever the focus or the pointer is. Null, or nullopt, leaves
+  // the window to GDK's primary (X11) or to the compositor.
   std::optional<std::pair<int, int>> (*primaryAt)() = nullptr;
   KeepAwakeBy keepAwake = KeepAwakeBy::ScreenSaverSuspended;
 };
@@ -68,6 +71,16 @@ struct Backend {
 template <typename Driver>
 std::unique_ptr<DisplaySettings> DisplayModesOf(ChangeHooks hooks) {
   return std::make_unique<ModeSwitchEngine>(std::make_unique<Driver>(), std::move(hooks), WriteOwnLine);
+}
+
+// A row's primary place: the backend's `Driver` reads the primary output on
+// a connection of its own.
+template <typename Driver>
+std::optional<std::pair<int, int>> PrimaryAtOf() {
+  Driver driver;
+  const auto reading = driver.Read();
+  if (!reading || !reading->primary) return std::nullopt;
+  return reading->primary->position;
 }
 
 // Registers a row for as long as the program runs: a backend's folder

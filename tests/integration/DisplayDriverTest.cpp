@@ -344,6 +344,15 @@ TEST_P(DisplayDriverTest, RecordsTheModeInForceAndReadsTheServersModes) {
   EXPECT_EQ(listed, server_.Listed());
 }
 
+// Where the primary is in the layout: where the kiosk window asks to be
+// full screen (the test servers have their one output at the origin).
+TEST_P(DisplayDriverTest, ReadsWhereThePrimaryIs) {
+  const auto driver = server_.Driver();
+  const auto reading = driver->Read();
+  ASSERT_TRUE(reading && reading->primary);
+  EXPECT_EQ(reading->primary->position, (std::pair<std::int32_t, std::int32_t>{0, 0}));
+}
+
 TEST_P(DisplayDriverTest, SwitchesToTheModeTheServerHasAndReadsItAgain) {
   if (!server_.switches) GTEST_SKIP() << "the server lists only the mode in force";
   struct Step {

@@ -230,6 +230,8 @@ class GnomeKioskOnTwoMonitors : public KioskOnMutter {
 };
 
 TEST_F(GnomeKioskOnTwoMonitors, SwitchesAndCoversThePrimaryAndLeavesTheOtherAlone) {
+  // The pointer on the other monitor, in the nested window on the host.
+  ASSERT_EQ(harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", mutter_->HostDisplay()}}).status, 0);
   Start({"page", "-resolution", "1024x768"});
   ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
   const std::vector<MonitorReading> monitors = ReadMonitors(mutter_->BusAddress());

@@ -56,6 +56,17 @@ class KdeKioskTest : public KioskOnWayland {
     return found;
   }
 
+  // The kiosk active and full screen over the 1280x1024 output at x.
+  void ExpectActiveFullScreenAt(int x) const {
+    const auto window = ActiveKiosk();
+    ASSERT_TRUE(window) << Log();
+    EXPECT_TRUE(window->fullScreen);
+    EXPECT_EQ(window->x, x);
+    EXPECT_EQ(window->y, 0);
+    EXPECT_EQ(window->width, 1280);
+    EXPECT_EQ(window->height, 1024);
+  }
+
   static Compositor* kwin_;
 };
 
@@ -65,13 +76,7 @@ TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero
   const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));
   Start({"page", "-resolution", "1280x1024"});
   ASSERT_TRUE(PageSees(1280, 1024)) << Log();
-  const auto window = ActiveKiosk();
-  ASSERT_TRUE(window) << Log();
-  EXPECT_TRUE(window->fullScreen);
-  EXPECT_EQ(window->x, 0);
-  EXPECT_EQ(window->y, 0);
-  EXPECT_EQ(window->width, 1280);
-  EXPECT_EQ(window->height, 1024);
+  ExpectActiveFullScreenAt(0);
 
   PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
@@ -149,6 +154,28 @@ TEST_F(KdeKioskTest, TheWatcherConnectsOverKWinsProtocolsAndEndsWhenTheProgramHa
   const RunResult refused = harness::Run({guard, "--backend=kde", "1280", "1024", "60"}, weston.Env());
   EXPECT_NE(refused.status, 0);
   EXPECT_EQ(refused.out, "");
+}
+
+// Two outputs side by side, Virtual-1 made the primary (priority 1), and the
+// pointer on Virtual-0, where KWin puts a new window: the kiosk is full
+// screen on the primary, where the mode would change.
+class KdeKioskOnTwoOutputs : public KdeKioskTest {
+ protected:
+  static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin, 2); }
+};
+
+TEST_F(KdeKioskOnTwoOutputs, TheWindowIsOnThePrimaryWhereverThePointerIs) {
+  ASSERT_EQ(ConfigureKdeOutputs(kwin_->Socket(),
+                                {{.name = "Virtual-0", .priority = 2}, {.name = "Virtual-1", .priority = 1}}),
+            KdeAnswer::Applied);
+  ASSERT_EQ(ReadKdeOutputs(kwin_->Socket()).Named("Virtual-1").x, 1280);
+  KwinPointer pointer(kwin_->Socket());
+  pointer.MoveTo(100, 100);
+  Start({"page"});
+  ASSERT_TRUE(PageSees(1280, 1024)) << Log();
+  ExpectActiveFullScreenAt(1280);
+  PressKeyOnKwin(kwin_->Socket(), kEscapeKey);
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ double ShareOfPageColour(const Picture& picture) {
 // The kiosk as a Wayland client of a private compositor.
 class WaylandKioskTest : public KioskOnWayland {
  protected:
-  explicit WaylandKioskTest(Compositor::Kind kind = Compositor::Kind::Phoc) : compositor_(kind) {}
+  explicit WaylandKioskTest(Compositor::Kind kind = Compositor::Kind::Phoc, int outputs = 1)
+      : compositor_(kind, outputs) {}
 
   Environment CompositorEnv() const override { return compositor_.Env(); }
 
@@ -382,14 +383,17 @@ TEST_F(OneKioskOnWayland, AfterAKillTheNextKioskRecordsTheModeFromBeforeTheFirst
 
 class OnSway : public WaylandKioskTest {
  protected:
-  OnSway() : WaylandKioskTest(Compositor::Kind::Sway) {}
+  explicit OnSway(int outputs = 1) : WaylandKioskTest(Compositor::Kind::Sway, outputs) {}
 
   RunResult Swaymsg(const std::vector<std::string>& arguments) const {
     std::vector<std::string> command = {"swaymsg", "-s", compositor_.SwaySocket()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return harness::Run(command);
   }
-  OutputReading Output() const { return Named(SwayOutputs(compositor_.SwaySocket()), "HEADLESS-1"); }
+  OutputReading Output(const std::string& name = "HEADLESS-1") const {
+    return Named(SwayOutputs(compositor_.SwaySocket()), name);
+  }
+  std::optional<SwayWindow> Kiosk() const { return FindSwayWindow(compositor_.SwaySocket(), kKioskCaption); }
 };
 
 TEST_F(OnSway, CoversTheOutputFullScreenAndTheCompositorClosingItEndsItRestored) {
@@ -397,12 +401,9 @@ TEST_F(OnSway, CoversTheOutputFullScreenAndTheCompositorClosingItEndsItRestored)
   ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
   EXPECT_EQ(Output().width, 1024);
   // sway's own view of the window: full screen on its output.
-  const std::string tree = Swaymsg({"-t", "get_tree"}).out;
-  const std::size_t window = tree.find(std::string("\"name\": \"") + harness::kKioskCaption + "\"");
-  ASSERT_NE(window, std::string::npos) << tree;
-  const std::size_t mode = tree.find("\"fullscreen_mode\": ", window);
-  ASSERT_NE(mode, std::string::npos) << tree;
-  EXPECT_EQ(tree.substr(mode + 19, 1), "1") << "not full screen";
+  const auto window = Kiosk();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->fullScreen);
 
   ASSERT_EQ(Swaymsg({std::string("[title=\"") + harness::kKioskCaption + "\"] kill"}).status, 0);
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
@@ -453,6 +454,30 @@ TEST_F(OnSway, ANewWindowShowsItsPageInTheOneWindow) {
   for (std::size_t at = tree.find("\"pid\": "); at != std::string::npos; at = tree.find("\"pid\": ", at + 1)) ++windows;
   EXPECT_EQ(windows, 1U) << tree;
   EXPECT_EQ(kiosk_->Wait(0ms), std::nullopt) << Log();
+}
+
+// Two outputs side by side, the focus and the pointer on the second: the
+// mode changes on the primary (HEADLESS-1, at the layout's origin) and the
+// window is full screen there, where the page sees the mode it asked for.
+class OnSwayWithTwoOutputs : public OnSway {
+ protected:
+  OnSwayWithTwoOutputs() : OnSway(2) {}
+};
+
+TEST_F(OnSwayWithTwoOutputs, TheWindowIsOnThePrimaryWhereverTheFocusAndThePointerAre) {
+  ASSERT_EQ(Swaymsg({"focus", "output", "HEADLESS-2"}).status, 0);
+  ASSERT_EQ(Swaymsg({"seat", "-", "cursor", "set", "1900", "500"}).status, 0);
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+  EXPECT_EQ(Output("HEADLESS-1").width, 1024);
+  EXPECT_EQ(Output("HEADLESS-2").width, 1280);
+  const auto window = Kiosk();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->output, "HEADLESS-1");
+  EXPECT_TRUE(window->fullScreen);
+  EXPECT_EQ(window->x, 0);
+  EXPECT_EQ(window->width, 1024);
+  EXPECT_EQ(window->height, 768);
 }
 
 class WithoutTheProtocol : public WaylandKioskTest {

@@ -7,8 +7,6 @@
 namespace tollaven {
 namespace {
 
-std::optional<std::pair<int, int>> MutterPrimaryAt() { return MutterDriver::PrimaryAt(); }
-
 const Backend kGnome{
     .name = "gnome",
     .windowSystem = WindowSystem::Wayland,
@@ -17,8 +15,7 @@ const Backend kGnome{
     // Tried last: its sign costs a round trip to the bus.
     .priority = 10,
     .displayModes = DisplayModesOf<MutterDriver>,
-    // GDK cannot tell the primary monitor on Wayland; Mutter can.
-    .primaryAt = MutterPrimaryAt,
+    .primaryAt = PrimaryAtOf<MutterDriver>,
     // Mutter has no idle-inhibit.
     .keepAwake = KeepAwakeBy::SessionInhibitor,
 };

@@ -205,13 +205,6 @@ std::string AddressOr(const char* busAddress) {
 
 }  // namespace
 
-std::optional<std::pair<int, int>> MutterDriver::PrimaryAt(const char* busAddress) {
-  const auto state = Connection(AddressOr(busAddress)).Read();
-  const auto primary = state ? PrimaryLogicalMonitor(*state) : std::nullopt;
-  if (!primary) return std::nullopt;
-  return std::pair{state->logicalMonitors[*primary].x, state->logicalMonitors[*primary].y};
-}
-
 MutterDriver::MutterDriver(const char* busAddress) : connection_(std::make_unique<Connection>(AddressOr(busAddress))) {
   // DisplayConfig is there when it answers: a bus without Mutter has no such name.
   if (!connection_->Read()) connection_->bus.reset();
@@ -235,7 +228,11 @@ std::optional<DisplayReading> MutterDriver::Read() {
   read_ = connection_->Read();
   if (!read_) return std::nullopt;
   DisplayReading reading;
-  if (const Monitor* monitor = PrimaryMonitor(*read_)) reading.primary = AsPrimary(*monitor);
+  if (const Monitor* monitor = PrimaryMonitor(*read_)) {
+    reading.primary = AsPrimary(*monitor);
+    const LogicalMonitor& place = read_->logicalMonitors[*PrimaryLogicalMonitor(*read_)];
+    reading.primary->position = std::pair{place.x, place.y};
+  }
   return reading;
 }
 

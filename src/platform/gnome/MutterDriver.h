@@ -40,11 +40,6 @@ class MutterDriver final : public DisplayDriver {
   MutterDriver(const MutterDriver&) = delete;
   MutterDriver& operator=(const MutterDriver&) = delete;
 
-  // Where the primary logical monitor's top left corner is in Mutter's
-  // layout, read on a connection of its own to the bus found as above;
-  // nullopt when Mutter does not answer.
-  static std::optional<std::pair<int, int>> PrimaryAt(const char* busAddress = nullptr);
-
   std::optional<DisplayReading> Read() override;
   ApplyAnswer Apply(const ModeSwitch& change) override;
   std::optional<Hindrance> WhyNot() override;

@@ -12,7 +12,7 @@ const Backend kKde{
     .sign = {BackendSign::Where::WaylandGlobal, "kde_output_management_v2"},
     .priority = 20,
     .displayModes = DisplayModesOf<KdeOutputDriver>,
-    .primaryAt = nullptr,
+    .primaryAt = PrimaryAtOf<KdeOutputDriver>,
     // KWin offers idle-inhibit, as wlroots compositors do.
     .keepAwake = KeepAwakeBy::IdleInhibitor,
 };

@@ -27,6 +27,7 @@ PrimaryDisplay AsPrimary(const HeadState& head, bool customModes) {
   primary.current = head.current;
   if (head.inForce) primary.inForce = Plain(*head.inForce);
   primary.anySize = customModes && !HasFixedModes(head);
+  primary.position = head.position;
   return primary;
 }
 

@@ -17,7 +17,7 @@ const Backend kWlroots{
     .priority = 30,
     .fallback = true,
     .displayModes = DisplayModesOf<WlrOutputDriver>,
-    .primaryAt = nullptr,
+    .primaryAt = PrimaryAtOf<WlrOutputDriver>,
     .keepAwake = KeepAwakeBy::IdleInhibitor,
 };
 const BackendRegistration kRegistered(kWlroots);

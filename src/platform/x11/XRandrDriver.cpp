@@ -177,6 +177,7 @@ std::optional<DisplayReading> XRandrDriver::Read() {
     modeIds_.push_back(mode->id);
   }
   if (const XRRModeInfo* inForce = FindMode(*read_, crtc->mode)) primary.inForce = Plain(*inForce);
+  primary.position = std::pair{crtc->x, crtc->y};
   reading.primary = std::move(primary);
   return reading;
 }

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,33 @@ std::vector<OutputReading> SwayOutputs(const std::string& ipcSocket) {
     }
   }
   return outputs;
+}
+
+std::optional<SwayWindow> FindSwayWindow(const std::string& ipcSocket, const std::string& title) {
+  const RunResult result = Run({"swaymsg", "-s", ipcSocket, "-t", "get_tree"});
+  if (result.status != 0) throw std::runtime_error("swaymsg failed: " + result.err + result.out);
+  const std::string& tree = result.out;
+  // A node's members come in sway's fixed order: type, ..., rect, ...,
+  // name, ..., fullscreen_mode; nodes nest output, workspace, window.
+  const std::size_t name = tree.find("\"name\": \"" + title + "\"");
+  if (name == std::string::npos) return std::nullopt;
+  const auto integer = [&](std::size_t from, const char* key) {
+    const std::size_t at = tree.find(std::string("\"") + key + "\": ", from);
+    if (at == std::string::npos) throw std::runtime_error(std::string("no ") + key + " in sway's tree:\n" + tree);
+    return std::stoi(tree.substr(at + std::strlen(key) + 4));
+  };
+  SwayWindow window;
+  const std::size_t rect = tree.rfind("\"rect\": {", name);
+  const std::size_t output = tree.rfind("\"type\": \"output\"", name);
+  if (rect == std::string::npos || output == std::string::npos) throw std::runtime_error("sway's tree:\n" + tree);
+  window.x = integer(rect, "x");
+  window.y = integer(rect, "y");
+  window.width = integer(rect, "width");
+  window.height = integer(rect, "height");
+  window.fullScreen = integer(name, "fullscreen_mode") != 0;
+  const std::size_t outputName = tree.find("\"name\": \"", output) + 9;
+  window.output = tree.substr(outputName, tree.find('"', outputName) - outputName);
+  return window;
 }
 
 std::vector<OutputReading> ClientOutputs(const std::string& socket) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,18 @@ struct OutputReading {
 std::vector<OutputReading> WlrRandr(const Environment& env);
 // `swaymsg -t get_outputs` (sway's IPC), every output.
 std::vector<OutputReading> SwayOutputs(const std::string& ipcSocket);
+// A window as sway's tree (`swaymsg -t get_tree`) has it: the output it is
+// on, its rectangle in the layout, whether it is full screen.
+struct SwayWindow {
+  std::string output;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool fullScreen = false;
+};
+// The first window titled `title`; nullopt when there is none.
+std::optional<SwayWindow> FindSwayWindow(const std::string& ipcSocket, const std::string& title);
 // The wl_output globals any client sees: name, current mode, position.
 std::vector<OutputReading> ClientOutputs(const std::string& socket);
 // The reading named `name`; throws when there is none.
