@@ -243,6 +243,53 @@ TEST_P(MonitorChange, WindowFollowsTheMonitorSize) {
 INSTANTIATE_TEST_SUITE_P(Window, MonitorChange, testing::Values(Wm::None, Wm::Openbox),
                          [](const testing::TestParamInfo<Wm>& p) { return WmName(p.param); });
 
+// Two outputs side by side (Xorg's dummy driver; Xvnc has one), the second
+// made the primary, and the pointer on the first: the mode changes on the
+// primary and the window covers it there, with a window manager placing it
+// full screen or with none.
+class TwoOutputs : public testing::TestWithParam<Wm> {
+ protected:
+  // "1024x768+1280+0", as xrandr shows the output.
+  std::string OutputGeometry(const std::string& output) const {
+    const RunResult query = harness::Run({"xrandr", "--query"}, x.Env());
+    const std::size_t line = query.out.find("\n" + output + " connected");
+    if (line == std::string::npos) return "not connected";
+    std::istringstream words(query.out.substr(line + output.size() + 11));
+    std::string geometry;
+    words >> geometry;
+    if (geometry == "primary") words >> geometry;
+    return geometry;
+  }
+
+  XServer x{XServer::DummyOutputs{}};
+  HttpServer server;
+  KioskFolder folder;
+};
+
+TEST_P(TwoOutputs, TheWindowIsOnThePrimaryWhereverThePointerIs) {
+  ASSERT_EQ(harness::Run({"xrandr", "--output", "DUMMY1", "--primary"}, x.Env()).status, 0);
+  StartWindowManager(x, GetParam());
+  ASSERT_EQ(harness::Run({"xdotool", "mousemove", "100", "100"}, x.Env()).status, 0);
+  server.Set("/board", {200, "<html><body>board</body></html>"});
+  folder.WriteSite("board.txt", server.Url("/board") + "\n");
+  Process kiosk(folder.Command({"board", "-resolution", "1024x768"}), folder.Env(x.Display()),
+                folder.Path() + "/kiosk.log");
+  ASSERT_TRUE(server.WaitFor("/board", kTimeout)) << ReadText(folder.Path() + "/kiosk.log");
+  const auto window = FindKioskWindow(x.Display(), kTimeout);
+  ASSERT_TRUE(window);
+  WindowGeometry last = *window;
+  EXPECT_TRUE(WaitUntil([&] {
+    last = Geometry(x.Display(), window->id);
+    return last.viewable && last.x == 1280 && last.y == 0 && last.width == 1024 && last.height == 768;
+  })) << "window is "
+      << Describe(last);
+  EXPECT_EQ(OutputGeometry("DUMMY1"), "1024x768+1280+0");
+  EXPECT_EQ(OutputGeometry("DUMMY0"), "1280x1024+0+0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TwoOutputs, testing::Values(Wm::None, Wm::Openbox),
+                         [](const testing::TestParamInfo<Wm>& p) { return WmName(p.param); });
+
 // A desktop's panel or bar keeps rows of the screen for itself; a maximized
 // window leaves them showing, a full-screen one covers them.
 struct PanelCase {

@@ -39,6 +39,12 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 // The X lock file holds the owning server's pid, so a server that lost the
 // race for a number is never mistaken for the winner.
 pid_t LockOwner(int number) {
@@ -51,18 +57,8 @@ pid_t LockOwner(int number) {
 }  // namespace
 
 XServer::XServer(int width, int height, int depth, const std::vector<std::string>& extra) {
-  char logTemplate[] = "/tmp/tollaven-xvnc-XXXXXX";
-  const int logFd = mkstemp(logTemplate);
-  if (logFd < 0) throw std::runtime_error("cannot create the Xvnc log file");
-  close(logFd);
-  logPath_ = logTemplate;
-
   const std::string geometry = std::to_string(width) + "x" + std::to_string(height);
-  // Parallel tests start far apart and walk up past numbers in use.
-  const int start = kFirstNumber + static_cast<int>(getpid() % kNumberSpread);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int number = start + attempt;
-    if (Exists(SocketPath(number)) || Exists(LockPath(number))) continue;
+  Start("Xvnc", [&](int number) {
     std::vector<std::string> args = {"Xvnc",
                                      DisplayName(number),
                                      "-geometry",
@@ -77,11 +73,65 @@ XServer::XServer(int width, int height, int depth, const std::vector<std::string
                                      "-nolisten",
                                      "tcp"};
     args.insert(args.end(), extra.begin(), extra.end());
-    if (TryStart(number, args)) return;
+    return args;
+  });
+}
+
+XServer::XServer(DummyOutputs outputs) {
+  char configTemplate[] = "/tmp/tollaven-xorg-XXXXXX";
+  const int configFd = mkstemp(configTemplate);
+  if (configFd < 0) throw std::runtime_error("cannot create the Xorg configuration");
+  close(configFd);
+  configPath_ = configTemplate;
+  const std::string mode = std::to_string(outputs.width) + "x" + std::to_string(outputs.height);
+  // The dummy driver makes 16 outputs and connects the first; the others
+  // take a mode once it is added to them.
+  WriteText(configPath_,
+            "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n  VideoRam 256000\nEndSection\n"
+            "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n"
+            "  VertRefresh 5.0-200.0\nEndSection\n"
+            "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n  Monitor \"monitor\"\n"
+            "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Modes \"" +
+                mode + "\"\n  EndSubSection\nEndSection\n");
+  Start("Xorg", [&](int number) {
+    return std::vector<std::string>{"Xorg",      DisplayName(number), "-config",
+                                    configPath_, "-logfile",          logPath_ + ".xorg",
+                                    "-noreset",  "-nolisten",         "tcp"};
+  });
+  for (int i = 1; i < outputs.count; ++i) {
+    const std::string output = "DUMMY" + std::to_string(i);
+    const std::string left = "DUMMY" + std::to_string(i - 1);
+    if (Run({"xrandr", "--addmode", output, mode}, Env()).status != 0 ||
+        Run({"xrandr", "--output", output, "--mode", mode, "--right-of", left}, Env()).status != 0) {
+      throw std::runtime_error("Xorg's dummy driver did not take a mode on " + output);
+    }
+  }
+  // The driver reports an output connected once it has a mode, but only to a
+  // probe (what xrandr --query asks), not to clients that read the server's
+  // current state, as the kiosk does.
+  if (Run({"xrandr", "--query"}, Env()).status != 0 ||
+      Run({"xrandr", "--output", "DUMMY0", "--primary"}, Env()).status != 0) {
+    throw std::runtime_error("Xorg's dummy driver took no primary output");
+  }
+}
+
+void XServer::Start(const char* name, const std::function<std::vector<std::string>(int number)>& command) {
+  char logTemplate[] = "/tmp/tollaven-xserver-XXXXXX";
+  const int logFd = mkstemp(logTemplate);
+  if (logFd < 0) throw std::runtime_error("cannot create the X server's log file");
+  close(logFd);
+  logPath_ = logTemplate;
+
+  // Parallel tests start far apart and walk up past numbers in use.
+  const int start = kFirstNumber + static_cast<int>(getpid() % kNumberSpread);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int number = start + attempt;
+    if (Exists(SocketPath(number)) || Exists(LockPath(number))) continue;
+    if (TryStart(number, command(number))) return;
   }
   const std::string log = ReadText(logPath_);
   unlink(logPath_.c_str());
-  throw std::runtime_error("no Xvnc came up; the last one said:\n" + log);
+  throw std::runtime_error(std::string("no ") + name + " came up; the last one said:\n" + log);
 }
 
 bool XServer::TryStart(int number, const std::vector<std::string>& args) {
@@ -103,6 +153,11 @@ XServer::~XServer() {
   windowManager_.reset();
   server_.reset();
   unlink(logPath_.c_str());
+  if (!configPath_.empty()) {
+    unlink(configPath_.c_str());
+    unlink((logPath_ + ".xorg").c_str());
+    unlink((logPath_ + ".xorg.old").c_str());
+  }
   if (!windowManagerHome_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(windowManagerHome_, ignored);
@@ -110,12 +165,6 @@ XServer::~XServer() {
 }
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream file(path);
-  file << text;
-  if (!file) throw std::runtime_error("cannot write " + path);
-}
 
 // A HOME of the window manager's own holding its configuration, so that it
 // reads nothing of the machine's user and shows its panel the same way on
