@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "harness/HttpServer.h"
 #include "harness/KioskFolder.h"
 #include "harness/Process.h"
+#include "harness/StalledPort.h"
 #include "harness/Text.h"
 #include "harness/TlsServer.h"
 #include "harness/Waits.h"
@@ -114,6 +116,58 @@ TEST(PageFailure, ABlockedPortEndsTheKiosk) {
   EXPECT_EQ(harness::KioskReports(harness::ReadText(log)),
             std::vector<std::string>{"tollaven: cannot load http://127.0.0.1:1/: port blocked by the browser"});
   EXPECT_EQ(harness::WaitForSize(x.Display(), 1280, 1024, 5s).width, 1280);
+}
+
+// Operators whose pages embed another site's widget may let a frame fail:
+// each failed frame is said and the page goes on, for a widget's host that
+// has no name, a missing document and one that never answers (the bound
+// shortened for the test); the page's own failures still end the kiosk.
+TEST(FrameErrors, IgnoredTheyAreSaidAndThePageGoesOnUntilItsOwnFailure) {
+  harness::XServer x;
+  harness::HttpServer server;
+  harness::StalledPort stalled;
+  harness::KioskFolder folder;
+  const std::string never = "http://127.0.0.1:" + std::to_string(stalled.Port()) + "/never";
+  server.Set("/", {200, "<html><body><iframe src='http://widgets.invalid/w'></iframe><iframe src='/missing'>"
+                        "</iframe><iframe src='" + never + "'></iframe><script>setTimeout(() => {"
+                        " new Image().src = '/alive'; location.href = '/gone'; }, 4000);</script></body></html>"});
+  folder.WriteSite("frames.txt", server.Url("/") + "\n");
+  const std::string log = folder.Path() + "/kiosk.log";
+  auto env = folder.Env(x.Display());
+  env.insert(env.end(), {{"TOLLAVEN_FRAME_ERRORS", "ignore"}, {"TOLLAVEN_RESPONSE_TIMEOUT", "2"}});
+  harness::Process kiosk(folder.Command({"frames", "-resolution", "800x600"}), env, log);
+  ASSERT_TRUE(server.WaitFor("/alive", harness::kPatience)) << harness::ReadText(log);
+  EXPECT_EQ(kiosk.Wait(harness::kPatience), 2);
+  std::vector<std::string> lines = harness::KioskReports(harness::ReadText(log));
+  ASSERT_EQ(lines.size(), 4U) << harness::ReadText(log);
+  EXPECT_EQ(lines.back(), "tollaven: cannot load " + server.Url("/gone") + ": HTTP status 404");
+  lines.pop_back();
+  std::sort(lines.begin(), lines.end());
+  const std::string goesOn = "; the page goes on (TOLLAVEN_FRAME_ERRORS=ignore)";
+  std::vector<std::string> frames{"tollaven: cannot load " + never + ": no response within 2 s" + goesOn,
+                                  "tollaven: cannot load " + server.Url("/missing") + ": HTTP status 404" + goesOn,
+                                  "tollaven: cannot load http://widgets.invalid/w: unknown host" + goesOn};
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(lines, frames);
+  EXPECT_EQ(harness::WaitForSize(x.Display(), 1280, 1024, 5s).width, 1280);
+}
+
+TEST(FrameErrors, AValueThatIsNeitherChoiceIsSaidAndAFailedFrameEndsTheKiosk) {
+  harness::XServer x;
+  harness::HttpServer server;
+  harness::KioskFolder folder;
+  server.Set("/", {200, "<html><body><iframe src='/missing'></iframe></body></html>"});
+  folder.WriteSite("frames.txt", server.Url("/") + "\n");
+  const std::string log = folder.Path() + "/kiosk.log";
+  auto env = folder.Env(x.Display());
+  env.emplace_back("TOLLAVEN_FRAME_ERRORS", "skip");
+  harness::Process kiosk(folder.Command({"frames"}), env, log);
+  EXPECT_EQ(kiosk.Wait(harness::kPatience), 2);
+  EXPECT_EQ(harness::KioskReports(harness::ReadText(log)),
+            (std::vector<std::string>{
+                "tollaven: TOLLAVEN_FRAME_ERRORS=skip is neither end nor ignore; a frame that cannot be loaded ends "
+                "the kiosk",
+                "tollaven: cannot load " + server.Url("/missing") + ": HTTP status 404"}));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ struct FakeKeys : KeyState {
 
 // A started kiosk on fakes: start-up has recorded 1280x1024 and switched to 800x600.
 struct Rig {
-  explicit Rig(const std::string& site = "kiosk") {
+  explicit Rig(const std::string& site = "kiosk", FrameErrors frameErrors = FrameErrors::End)
+      : window{KioskServices{runtime, files, messageBox, display, "Tollaven", frameErrors}, browser, host, keys} {
     files.files["/opt/tollaven/sites/kiosk.txt"] = {"http://kiosk/"};
     runtime.commandLine = site + " -resolution 800x600";
     runtime.onReport = [this] { restoresAtReport = settings.changes.size(); };
@@ -88,7 +89,7 @@ struct Rig {
   FakeHost host;
   FakeKeys keys;
   std::size_t restoresAtReport = 0;
-  KioskWindow window{KioskServices{runtime, files, messageBox, display, "Tollaven"}, browser, host, keys};
+  KioskWindow window;
 };
 
 TEST(KioskWindowLogic, LoadRunsStartUpThroughTheBrowserAndTheWindow) {
@@ -121,10 +122,20 @@ TEST(KioskWindowLogic, EveryWayOutRestoresOnceWithItsStatusThenSaysWhyUnlessItIs
        },
        2,
        {"cannot load \"  \": blank address"}},
+      {"frame's navigation error",
+       [](KioskWindow& w) {
+         w.OnNavigationError({"http://widgets.invalid/w", "unknown host", true});
+       },
+       2,
+       {"cannot load http://widgets.invalid/w: unknown host"}},
       {"page process crashed",
        [](KioskWindow& w) { w.OnPageProcessCrashed("the page process crashed"); },
        3,
        {"the page process crashed"}},
+      {"page stopped answering",
+       [](KioskWindow& w) { w.OnPageHung("http://kiosk/", std::chrono::seconds(15)); },
+       5,
+       {"the page http://kiosk/ has not answered for 15 s"}},
       {"SIGTERM", [](KioskWindow& w) { w.OnStopSignal(SIGTERM); }, 128 + SIGTERM, {"stopped by SIGTERM"}},
       {"SIGHUP", [](KioskWindow& w) { w.OnStopSignal(SIGHUP); }, 128 + SIGHUP, {"stopped by SIGHUP"}},
       {"another signal",
@@ -137,10 +148,29 @@ TEST(KioskWindowLogic, EveryWayOutRestoresOnceWithItsStatusThenSaysWhyUnlessItIs
     EXPECT_EQ(rig.ExitOf(way.handler), way.status) << way.name;
     EXPECT_EQ(rig.Restores(), 1U) << way.name;
     EXPECT_EQ(rig.runtime.reports, way.reports) << way.name;
+    EXPECT_EQ(rig.browser.ended, 1) << way.name << ": the page process ends with the kiosk";
     if (!way.reports.empty()) {
       EXPECT_EQ(rig.restoresAtReport, 1U) << way.name << ": the restore comes first";
     }
   }
+}
+
+// Another site's widget that fails is said, and the page goes on; the
+// page's own failures still end the kiosk.
+TEST(KioskWindowLogic, WhereTheOperatorLetsFramesFailAFramesFailureIsSaidAndThePageGoesOn) {
+  Rig rig("kiosk", FrameErrors::Ignore);
+  EXPECT_EQ(rig.ExitOf([](KioskWindow& w) {
+    w.OnNavigationError({"http://widgets.invalid/w", "unknown host", true});
+    w.OnNavigationError({"http://kiosk/frame", "HTTP status 404", true});
+  }),
+            std::nullopt);
+  EXPECT_EQ(rig.runtime.reports,
+            (std::vector<std::string>{
+                "cannot load http://widgets.invalid/w: unknown host; the page goes on (TOLLAVEN_FRAME_ERRORS=ignore)",
+                "cannot load http://kiosk/frame: HTTP status 404; the page goes on (TOLLAVEN_FRAME_ERRORS=ignore)"}));
+  EXPECT_EQ(rig.Restores(), 0U);
+  EXPECT_EQ(rig.ExitOf([](KioskWindow& w) { w.OnNavigationError({"http://kiosk/next", "connection refused"}); }), 2);
+  EXPECT_EQ(rig.Restores(), 1U);
 }
 
 TEST(KioskWindowLogic, AFailedLoadOfAMissingSiteFileSaysTheSiteFileIsMissing) {
