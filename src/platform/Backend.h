@@ -9,9 +9,10 @@
 // and nothing else names it.
 // Both programs read the rows: the kiosk all of a row, the restore watcher
 // its name and display modes only. So a row names what needs no toolkit
-// (its display modes) by function, and the kiosk's own parts, which need
-// GTK, by the kind the kiosk builds (see KioskParts): the watcher links the
-// display modes and nothing of the kiosk's.
+// (its display modes and where its primary is, both its driver's) by
+// function, and the kiosk's own parts, which need GTK, by the kind the kiosk
+// builds (see KioskParts): the watcher links the drivers and nothing of the
+// kiosk's.
 
 #include <memory>
 #include <optional>
