@@ -37,8 +37,19 @@ ScreenMode Request(std::int32_t width, std::int32_t height, float bitsPerPixel, 
 void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int32_t& height, const float& bitsPerPixel,
                                        const float& frequency) {
   const ScreenMode request = Request(width, height, bitsPerPixel, frequency);
+  if (!restoring_) siteMode_ = request;
   const SetFor asking(requesting_, !restoring_);
   settings_.ChangeMode(request, kChangesLast);
+}
+
+bool DisplayModeControl::OutputsChanged() {
+  if (!settings_.PrimaryCameBack()) return false;
+  if (siteMode_) {
+    if (report_) report_(CameBackReason(*siteMode_));
+    const SetFor asking(requesting_, true);
+    settings_.ChangeMode(*siteMode_, kChangesLast);
+  }
+  return true;
 }
 
 ScreenMode DisplayModeControl::OriginalRequest() const {
@@ -46,6 +57,7 @@ ScreenMode DisplayModeControl::OriginalRequest() const {
 }
 
 void DisplayModeControl::Restore() {
+  siteMode_.reset();
   const SetFor restoring(restoring_, true);
   SetResolution(originalMode.Width, originalMode.Height, originalMode.BitsPerPixel, originalMode.Frequency);
 }

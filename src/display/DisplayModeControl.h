@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,13 @@ class DisplayModeControl {
   // SetResolution with the four fields of originalMode.
   void Restore();
 
+  // The display server said its outputs changed. When the primary output
+  // is back after it was off or gone, the site's mode (the last one asked
+  // for that no restore has put back since) is asked for again, and said.
+  // Returns whether the primary came back. A mode changed while the output
+  // stays on is someone else's: it stays until a way out restores.
+  bool OutputsChanged();
+
   // The engine's word, during a change request, that the display has no
   // mode of the size `asked` asks for and keeps `inForce`
   // (ChangeHooks::noSuchMode). Said once on the report for a request; a
@@ -56,6 +64,7 @@ class DisplayModeControl {
  private:
   DisplaySettings& settings_;
   std::function<void(const std::string&)> report_;
+  std::optional<ScreenMode> siteMode_;
   bool restoring_ = false;
   bool requesting_ = false;  // while a request that is not a restore is with the display
 };

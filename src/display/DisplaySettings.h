@@ -15,6 +15,10 @@ class DisplaySettings {
   virtual std::optional<ScreenMode> CurrentMode() = 0;
   // Asks for `mode`, kept as `lasting` says; the outcome is not reported.
   virtual void ChangeMode(const ScreenMode& mode, Lasting lasting) = 0;
+  // Reads the outputs again after the display server said they changed:
+  // true when the primary output is back after it was off or gone (the
+  // output the last request went to; before any, whichever).
+  virtual bool PrimaryCameBack() = 0;
 };
 
 }  // namespace tollaven

@@ -82,8 +82,10 @@ void ModeSwitchEngine::ChangeMode(const ScreenMode& request, Lasting lasting) {
       CannotChange();
       return;
     }
+    requestedOnIsPrimary_ = reading->primary.has_value();
     if (!reading->primary) return;
     const PrimaryDisplay& output = *reading->primary;
+    requestedOn_ = output.name;
     const ScreenMode inForce = Whole(output.inForce, reading->bitsPerPixel);
     const Choice choice = Choose(output, request);
     if (choice.kind == Choice::Kind::Keep) return;
@@ -111,6 +113,15 @@ void ModeSwitchEngine::ChangeMode(const ScreenMode& request, Lasting lasting) {
         return;
     }
   }
+}
+
+bool ModeSwitchEngine::PrimaryCameBack() {
+  const std::optional<DisplayReading> reading = driver_->Read();
+  if (!reading) return false;
+  const bool isPrimary = reading->primary && (!requestedOn_ || reading->primary->name == *requestedOn_);
+  const bool cameBack = isPrimary && !requestedOnIsPrimary_;
+  requestedOnIsPrimary_ = isPrimary;
+  return cameBack;
 }
 
 }  // namespace tollaven

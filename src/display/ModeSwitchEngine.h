@@ -41,6 +41,7 @@ class ModeSwitchEngine final : public DisplaySettings {
 
   std::optional<ScreenMode> CurrentMode() override;
   void ChangeMode(const ScreenMode& request, Lasting lasting) override;
+  bool PrimaryCameBack() override;
 
  private:
   // Says why no change can be made, once for each kind; false when one can.
@@ -52,6 +53,10 @@ class ModeSwitchEngine final : public DisplaySettings {
   Report report_;
   bool toldUnavailable_ = false;
   bool toldForbidden_ = false;
+  // The output the last request went to, and whether it was the primary at
+  // the last look; it is taken to be on until a look finds it is not.
+  std::optional<std::string> requestedOn_;
+  bool requestedOnIsPrimary_ = true;
 };
 
 }  // namespace tollaven

@@ -29,6 +29,10 @@ std::string NoAnswerReason(const ScreenMode& asked, const std::string& why) {
   return "the display did not answer the change to " + Named(asked) + " (" + why + ")";
 }
 
+std::string CameBackReason(const ScreenMode& siteMode) {
+  return "the display is back; asking for " + Named(siteMode) + " again";
+}
+
 std::string ModeStays(const ScreenMode& inForce) {
   if (inForce.width <= 0 || inForce.height <= 0) return "the display mode stays as it is";
   return "the display mode stays " + Named(inForce);

@@ -36,4 +36,9 @@ std::string RefusedReason(const ScreenMode& asked, const std::string& why, const
 // from KWin within 5 s)".
 std::string NoAnswerReason(const ScreenMode& asked, const std::string& why);
 
+// What the kiosk says when the primary display is back after it was off or
+// gone and it asks for the site's mode again: "the display is back; asking
+// for 1280x1024 at 60 Hz again".
+std::string CameBackReason(const ScreenMode& siteMode);
+
 }  // namespace tollaven

@@ -58,6 +58,15 @@ void KioskWindow::Navigate(const std::string& pageUrl) { browser_.Navigate(pageU
 
 void KioskWindow::Maximize() { host_.Maximize(); }
 
+void KioskWindow::OnDisplayChanged() {
+  if (!services_.display.OutputsChanged()) return;
+  try {
+    host_.Maximize();
+  } catch (const std::exception&) {
+    // The window stays where the compositor put it.
+  }
+}
+
 void KioskWindow::OnDocumentComplete() { HideScrollBars(); }
 
 void KioskWindow::HideScrollBars() {

@@ -45,6 +45,9 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   void OnTick() { escape_.OnTick(); }
   // The platform asked the window to close (a window manager's close, Alt+F4).
   void OnCloseRequest();
+  // The display server said its outputs changed: a primary output that is
+  // back after it was off or gone gets the site's mode and the window again.
+  void OnDisplayChanged();
   void OnStopSignal(int signalNumber);
 
   void Navigate(const std::string& pageUrl) override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/DisplayConfig.h"
@@ -254,6 +255,39 @@ TEST_F(GnomeKioskOnTwoMonitors, SwitchesAndCoversThePrimaryAndLeavesTheOtherAlon
   const std::vector<MonitorReading> after = ReadMonitors(mutter_->BusAddress());
   EXPECT_EQ(Connector(after, "LVDS2").modeId, "1280x1024@60.000");
   EXPECT_EQ(Connector(after, "LVDS1").modeId, "1280x1024@60.000");
+}
+
+// The primary monitor switched off and on again (a television at night, a
+// monitor unplugged): back at its own mode, it gets the site's mode and the
+// kiosk's window again; Escape still puts the recorded mode back.
+TEST_F(GnomeKioskOnTwoMonitors, APrimaryThatComesBackGetsTheSitesModeAndTheWindow) {
+  Start({"page", "-resolution", "1024x768"});
+  ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
+
+  ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, true}});
+  // Off long enough for the kiosk to see it: Mutter moves the window to the
+  // monitor left on, or leaves it unshown, as it pleases.
+  std::this_thread::sleep_for(500ms);
+  ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, false},
+                                      {"LVDS2", "1280x1024@60.000", 1280, 0, 1.0, 0, true}});
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Connector(ReadMonitors(mutter_->BusAddress()), "LVDS2").modeId == "1024x768@60.000"; }, 5s))
+      << Log();
+  EXPECT_EQ(Connector(ReadMonitors(mutter_->BusAddress()), "LVDS1").modeId, "1280x1024@60.000");
+  // The page over the primary, as at start, and not over the other.
+  std::optional<Screenshot> shot;
+  EXPECT_TRUE(WaitUntil([&] {
+    shot.emplace(mutter_->HostDisplay());
+    return Near(shot->At(1280 + 512, 384), kSizePageColour) && Near(shot->At(1280 + 1023, 767), kSizePageColour) &&
+           !Near(shot->At(640, 512), kSizePageColour);
+  })) << "on the primary: "
+      << Describe(shot->At(1280 + 512, 384)) << ", on the other: " << Describe(shot->At(640, 512));
+  EXPECT_EQ(KioskReports(ReadText(LogPath())),
+            std::vector<std::string>{"tollaven: the display is back; asking for 1024x768 at 60 Hz again"});
+
+  mutter_->PressKey("Escape");
+  EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();
+  EXPECT_EQ(Connector(ReadMonitors(mutter_->BusAddress()), "LVDS2").modeId, "1280x1024@60.000");
 }
 
 // In a GNOME session, the kiosk holds the session manager's idle inhibitor

@@ -166,6 +166,64 @@ INSTANTIATE_TEST_SUITE_P(, ForeignModeChange,
                                            ForeignChange{"SwitchThenSIGKILL", {"-resolution", "1024x768"}, true}),
                          [](const ::testing::TestParamInfo<ForeignChange>& c) { return std::string(c.param.name); });
 
+// A television switched off at night and on in the morning: the output goes
+// off and comes back at a mode of its own. The kiosk asks for the site's
+// mode again and covers it; a mode someone sets while the output stays on
+// is theirs; and every way out still puts the recorded mode back.
+class DisplayComesBack : public GuardedKiosk, public ::testing::TestWithParam<bool> {
+ protected:
+  bool OutputOff() const {
+    const harness::RunResult shown = harness::Run({"xrandr"}, x.Env());
+    return shown.status == 0 && shown.out.find('*') == std::string::npos;
+  }
+};
+
+TEST_P(DisplayComesBack, WithTheSitesModeAndTheWindowOverIt) {
+  const bool kill = GetParam();
+  harness::Process kiosk = Start({"kiosk", "-resolution", "1024x768"});
+  ASSERT_EQ(harness::WaitForSize(x.Display(), 1024, 768).width, 1024);
+  WaitForFocusedWindow();
+  const std::string output = harness::QueryRandr(x.Display()).output;
+
+  ASSERT_EQ(harness::Run({"xrandr", "--output", output, "--off"}, x.Env()).status, 0);
+  ASSERT_TRUE(harness::WaitUntil([&] { return OutputOff(); }, 5s));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(harness::Run({"xrandr", "--output", output, "--mode", "1280x1024"}, x.Env()).status, 0);
+  EXPECT_EQ(harness::WaitForSize(x.Display(), 1024, 768, 5s).width, 1024) << Log();
+  const auto window = harness::FindKioskWindow(x.Display(), harness::kPatience);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(harness::WaitUntil(
+      [&] {
+        const harness::WindowGeometry now = harness::Geometry(x.Display(), window->id);
+        return now.x == 0 && now.y == 0 && now.width == 1024 && now.height == 768;
+      },
+      5s))
+      << "the window covers the mode";
+  EXPECT_EQ(KioskReports(),
+            std::vector<std::string>{"tollaven: the display is back; asking for 1024x768 at 60 Hz again"});
+
+  // The output stays on: a mode set now is someone else's, as before.
+  SetMode("800x600");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(harness::CurrentMode(x.Display()).width, 800);
+
+  if (kill) {
+    kiosk.Signal(SIGKILL);
+  } else {
+    harness::Run({"xdotool", "key", "Escape"}, x.Env());
+  }
+  const auto status = kiosk.Wait(harness::kPatience);
+  ASSERT_TRUE(status) << Log();
+  EXPECT_EQ(*status, kill ? 128 + SIGKILL : 0) << Log();
+  EXPECT_TRUE(harness::WaitUntil([&] { return !WatcherRunning(); }, 5s)) << "the watcher outlived its work";
+  EXPECT_EQ(harness::CurrentMode(x.Display()).width, 1280) << "the recorded mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayComesBack, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& kill) {
+                           return kill.param ? "ThenSIGKILL" : "ThenEscape";
+                         });
+
 struct BrokenWatcher {
   const char* name;
   // Makes the folder's watcher unusable; the line the kiosk must write.

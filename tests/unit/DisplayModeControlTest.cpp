@@ -148,6 +148,66 @@ TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
   }
 }
 
+// A display that is back gets the mode the site asked for, not one a
+// restore has put back since, and not someone else's.
+TEST(DisplayModeControl, ADisplayThatIsBackGetsTheSitesModeAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(DisplayModeControl&)> before;
+    std::vector<ScreenMode> asked;  // when the display is back
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"the site's mode",
+       [](DisplayModeControl& control) { control.SetResolution(1024, 768, 32.0F, 60.0F); },
+       {FakeDisplaySettings::Mode(1024, 768, 60)},
+       {"the display is back; asking for 1024x768 at 60 Hz again"}},
+      {"the last of two requests",
+       [](DisplayModeControl& control) {
+         control.SetResolution(1024, 768, 32.0F, 60.0F);
+         control.SetResolution(640, 480, 16.0F, 75.0F);
+       },
+       {FakeDisplaySettings::Mode(640, 480, 75, 16)},
+       {"the display is back; asking for 640x480 at 75 Hz again"}},
+      {"a request a restore took back",
+       [](DisplayModeControl& control) {
+         control.SetResolution(1024, 768, 32.0F, 60.0F);
+         control.Restore();
+       },
+       {},
+       {}},
+      {"no request", [](DisplayModeControl&) {}, {}, {}},
+      {"a size the display lacks is said again",
+       [](DisplayModeControl& control) { control.SetResolution(1000, 700, 32.0F, 60.0F); },
+       {FakeDisplaySettings::Mode(1000, 700, 60)},
+       {"ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at "
+        "60 Hz",
+        "the display is back; asking for 1000x700 at 60 Hz again",
+        "ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at "
+        "60 Hz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDisplaySettings settings;
+    std::vector<std::string> said;
+    DisplayModeControl control(settings, [&said](const std::string& line) { said.push_back(line); });
+    settings.noSuchMode = [&control](const ScreenMode& asked, const ScreenMode& inForce) {
+      control.NoSuchMode(asked, inForce);
+    };
+    control.SaveResolution();
+    c.before(control);
+    settings.changes.clear();
+    EXPECT_FALSE(control.OutputsChanged()) << "a change while the display stays on";
+    EXPECT_TRUE(settings.changes.empty()) << "someone else's mode is theirs";
+    settings.cameBack = true;
+    EXPECT_TRUE(control.OutputsChanged());
+    std::vector<ScreenMode> asked;
+    for (const auto& change : settings.changes) asked.push_back(change.mode);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(said, c.said);
+  }
+}
+
 TEST(ModeText, NamesTheModeThatStaysAsFarAsItIsKnown) {
   EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 60)), "the display mode stays 1280x1024 at 60 Hz");
   EXPECT_EQ(ModeStays(FakeDisplaySettings::Mode(1280, 1024, 0)), "the display mode stays 1280x1024");

@@ -92,6 +92,20 @@ struct Rig {
   KioskWindow window;
 };
 
+// A display that is back gets the site's mode and the window again; any
+// other change of the outputs leaves both as they are.
+TEST(KioskWindowLogic, ADisplayThatIsBackGetsTheSitesModeAndTheWindowAgain) {
+  Rig rig;
+  rig.window.OnDisplayChanged();
+  EXPECT_EQ(rig.host.maximized, 1) << "as at start";
+  EXPECT_TRUE(rig.settings.changes.empty());
+  rig.settings.cameBack = true;
+  rig.window.OnDisplayChanged();
+  EXPECT_EQ(rig.host.maximized, 2);
+  ASSERT_EQ(rig.settings.changes.size(), 1U);
+  EXPECT_EQ(rig.settings.changes[0].mode.width, 800);
+}
+
 TEST(KioskWindowLogic, LoadRunsStartUpThroughTheBrowserAndTheWindow) {
   Rig rig;
   EXPECT_EQ(rig.browser.navigations, std::vector<std::string>{"http://kiosk/"});

@@ -285,5 +285,48 @@ TEST(ModeSwitchEngine, RecordsTheModeInForceWithTheDisplaysDepthAndPassesOnHowLo
   for (Rig* none : {&dark, &blank, &silent}) EXPECT_EQ(none->engine->CurrentMode(), std::nullopt);
 }
 
+// A television switched off and on, a monitor unplugged and plugged back:
+// the output the last request went to, known by its name, is back as the
+// primary after a look found it off or gone. Each step is what the server
+// shows at one look ("-" no output on, "?" no answer), or a request.
+TEST(ModeSwitchEngine, ThePrimaryComesBackWhenTheOutputOfTheLastRequestIsThePrimaryAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;  // "DP-1": a look with that primary; "ask": a request
+    std::vector<bool> cameBack;      // at each look
+  };
+  const Case cases[] = {
+      {"off and on", {"ask", "DP-1", "-", "DP-1", "DP-1"}, {false, false, true, false}},
+      {"another output the primary meanwhile", {"ask", "HDMI-1", "DP-1"}, {false, true}},
+      {"another output stays the primary", {"ask", "-", "HDMI-1", "HDMI-1"}, {false, false, false}},
+      {"no answer is no news", {"ask", "-", "?", "DP-1"}, {false, false, true}},
+      {"off when asked", {"-ask", "DP-1"}, {true}},
+      {"before any request, whichever output", {"-", "HDMI-1"}, {false, true}},
+      {"a mode changed while it stays on", {"ask", "DP-1", "DP-1"}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    std::vector<bool> cameBack;
+    for (const std::string& step : c.steps) {
+      PrimaryDisplay shown = FakeDisplayDriver::Monitor();
+      if (step == "ask" || step == "-ask") {
+        if (step == "-ask") rig.driver->reading->primary.reset();
+        rig.engine->ChangeMode(Request(1024, 768, 60), kLasting);
+        continue;
+      }
+      rig.driver->reading = DisplayReading{};
+      if (step == "?") {
+        rig.driver->reading.reset();
+      } else if (step != "-") {
+        shown.name = step;
+        rig.driver->reading->primary = shown;
+      }
+      cameBack.push_back(rig.engine->PrimaryCameBack());
+    }
+    EXPECT_EQ(cameBack, c.cameBack);
+  }
+}
+
 }  // namespace
 }  // namespace tollaven

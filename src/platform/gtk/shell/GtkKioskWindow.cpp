@@ -54,8 +54,13 @@ void GtkKioskWindow::Maximize() {
   // that only to a full-screen window.
   if (const auto primary = KnownPrimary()) {
     gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), *primary);
+    awaitingPrimary_ = false;
     return;
   }
+  // The compositor names a primary GDK does not know yet (a monitor that
+  // came back is announced to the window after): the next change of the
+  // monitors puts the window there.
+  awaitingPrimary_ = backend_.primaryAt && backend_.primaryAt();
   gtk_window_fullscreen(window_);
   CoverPrimaryMonitor();
 }
@@ -103,7 +108,10 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) {
-  static_cast<GtkKioskWindow*>(self)->CoverPrimaryMonitor();
+  auto* window = static_cast<GtkKioskWindow*>(self);
+  window->kiosk_.OnDisplayChanged();
+  if (window->awaitingPrimary_ && window->KnownPrimary()) window->Maximize();
+  window->CoverPrimaryMonitor();
 }
 
 gboolean GtkKioskWindow::OnStopSignal(gpointer signal) {

@@ -101,6 +101,8 @@ class GtkKioskWindow : public WindowHost {
   std::array<StopSignal, 3> stopSignals_;
   std::unique_ptr<TickThread> tick_;
   std::unique_ptr<KeepAwake> awake_;
+  // Full screen waits for the primary the backend names to reach GDK.
+  bool awaitingPrimary_ = false;
   std::unique_ptr<VisitorInput> input_;
 };
 
