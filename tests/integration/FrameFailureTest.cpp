@@ -47,6 +47,8 @@ const FramePage kPages[] = {
      "cannot load http://nonexistent.invalid/: unknown host"},
     {"IframeUntrustedCertificate", "<iframe src='{tls}/'></iframe>", true,
      "cannot load {tls}/: TLS certificate not accepted: unknown issuer, wrong host"},
+    {"IframeRedirectLoop", "<iframe src='/loop'></iframe>", true,
+     "cannot load {http}/loop: more than 20 redirects (a redirect loop)"},
     {"NestedIframeNotFound", "<iframe src='/outer'></iframe>", true,
      "cannot load {http}/missing-inner: HTTP status 404"},
     {"IframeAddedLaterRefused",
@@ -80,6 +82,7 @@ TEST_P(FrameFailure, EndsOnlyForFailedFrameDocuments) {
   const std::string body = expand(GetParam().body);
   server.Set("/", {200, "<html><body>" + body + "</body></html>"});
   server.Set("/broken", {500, "broken"});
+  server.Set("/loop", {302, "", "text/html", 0ms, {"Location: /loop"}});
   server.Set("/outer", {200, "<html><body><iframe src='/missing-inner'></iframe></body></html>"});
   server.Set("/inner", {200, "<html><body>inner</body></html>"});
   folder.WriteSite("frames.txt", server.Url("/") + "\n");

@@ -577,6 +577,7 @@ TEST_P(LoadFailure, EndsWithStatus2AndTheModeRestoredSayingWhy) {
   const FailureCase& c = GetParam();
   server.Set("/broken", {500, "<html><body>broken</body></html>"});
   server.Set("/dead-link", {200, Page("addEventListener('load', () => { location.href = '/missing'; });")});
+  server.Set("/loop", {302, "", "text/html", 0ms, {"Location: /loop"}});
   folder.WriteSite("site.txt", Expand(c.address) + "\n");
   const ScreenChangeCounter changes(x.Display());
   const auto kiosk = Start({"site", "-resolution", "800x600"});
@@ -593,6 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NotFound", "{http}/missing", "HTTP status 404"},
                     FailureCase{"ServerError", "{http}/broken", "HTTP status 500"},
                     FailureCase{"LaterPageNotFound", "{http}/dead-link", "HTTP status 404", "{http}/missing"},
+                    FailureCase{"RedirectLoop", "{http}/loop", "more than 20 redirects (a redirect loop)"},
                     FailureCase{"UntrustedCertificate", "{tls}/",
                                 "TLS certificate not accepted: unknown issuer, wrong host"},
                     FailureCase{"InvalidHost", "http://[::zz]/", "not an address the browser can show"},
@@ -790,6 +792,36 @@ TEST_F(WindowTest, EscapeEndsTheKioskWhileItWaitsForAnAnswer) {
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == window->id; })) << "focus is on " << FocusedWindow();
   ASSERT_EQ(harness::Run({"xdotool", "key", "Escape"}, x.Env()).status, 0);
   ExpectEndsRestored(*kiosk, 0, changes);
+}
+
+// A proxy that is down is what cannot be reached, not the server behind it.
+TEST_F(WindowTest, AProxyThatIsDownIsNamed) {
+  const ClosedPort proxy;
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.Port());
+  const std::string site = "http://kiosk.test:" + std::to_string(server.Port()) + "/";
+  folder.WriteSite("site.txt", site + "\n");
+  const ScreenChangeCounter changes(x.Display());
+  const auto kiosk = Start({"site", "-resolution", "800x600"}, {{"http_proxy", proxyUrl}, {"no_proxy", ""}});
+  ExpectEndsRestored(*kiosk, 2, changes,
+                     "tollaven: cannot load " + site + ": the proxy " + proxyUrl + " cannot be reached: connection refused");
+}
+
+// The engine fails every load in progress when its network process ends: a
+// frame still waiting for its server is not that server's fault.
+TEST_F(WindowTest, AFrameLoadCutByTheEnginesNetworkProcessEndingSaysSo) {
+  const StalledPort stalled;
+  const std::string never = "http://127.0.0.1:" + std::to_string(stalled.Port()) + "/never";
+  server.Set("/framed", {200, Page("addEventListener('DOMContentLoaded', () => report('shown=1'));",
+                                   "<iframe src='" + never + "'></iframe>")});
+  folder.WriteSite("site.txt", server.Url("/framed") + "\n");
+  const ScreenChangeCounter changes(x.Display());
+  const auto kiosk = Start({"site", "-resolution", "800x600"});
+  ASSERT_TRUE(server.WaitFor("/report?shown=1", kTimeout)) << Log();
+  const auto network = Descendant(kiosk->Pid(), "WebKitNetworkProcess");
+  ASSERT_TRUE(network) << "no network process";
+  ::kill(*network, SIGKILL);
+  ExpectEndsRestored(*kiosk, 2, changes,
+                     "tollaven: cannot load " + never + ": the browser's network process was killed (SIGKILL)");
 }
 
 TEST_F(WindowTest, ASlowPageThatAnswersWithinTheBoundLoads) {

@@ -43,6 +43,50 @@ TEST(LoadFailure, EachErrorHasAShortCause) {
   }
 }
 
+// What the kiosk knows beside the error points the line at the right
+// place: the proxy that cannot be reached rather than a server that may be
+// up, the engine's own network process rather than the server, and a
+// redirect loop in the kiosk's words.
+TEST(LoadFailure, TheCauseNamesWhatFailedWhereTheKioskKnowsMoreThanTheError) {
+  struct Case {
+    GQuark domain;
+    int code;
+    const char* message;
+    LoadContext context;
+    std::string cause;
+  };
+  const GQuark engineInternal = g_quark_from_static_string("WebKitErrorDomain");
+  const GQuark engineRedirects = g_quark_from_static_string("");
+  const std::string proxy = "http://proxy.intranet:3128";
+  const Case cases[] = {
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Could not connect to proxy server 127.0.0.1: Connection refused",
+       {0, proxy, ""}, "the proxy " + proxy + " cannot be reached: connection refused"},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "Error resolving “proxy.intranet”", {0, proxy, ""},
+       "the proxy " + proxy + " cannot be reached: unknown host"},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "Socket I/O timed out", {0, proxy, ""},
+       "the proxy " + proxy + " cannot be reached: timed out"},
+      {G_IO_ERROR, G_IO_ERROR_PROXY_FAILED, "HTTP proxy connection failed: 502", {0, proxy, ""},
+       "the proxy " + proxy + ": HTTP proxy connection failed: 502"},
+      // A server that closed the connection through the proxy is the server's doing.
+      {G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT, "Connection terminated unexpectedly", {0, proxy, ""},
+       "the server closed the connection"},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused", {}, "connection refused"},
+      {engineInternal, 300, "WebKit encountered an internal error", {0, "", "the browser's network process crashed"},
+       "the browser's network process crashed"},
+      {engineInternal, 300, "WebKit encountered an internal error", {}, "WebKit encountered an internal error"},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused", {0, "", "the browser's network process crashed"},
+       "connection refused"},
+      {engineRedirects, 0, "Load cannot follow more than 20 redirections", {20, "", ""},
+       "more than 20 redirects (a redirect loop)"},
+      {engineRedirects, 0, "Cross-origin redirection denied", {2, "", ""}, "Cross-origin redirection denied"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<GError, decltype(&g_error_free)> error(g_error_new_literal(c.domain, c.code, c.message),
+                                                                 &g_error_free);
+    EXPECT_EQ(LoadErrorCause(error.get(), c.context), c.cause) << c.message;
+  }
+}
+
 TEST(LoadFailure, TlsCausesNameEveryProblem) {
   EXPECT_EQ(
       TlsErrorCause(static_cast<GTlsCertificateFlags>(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY)),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "window/UriAuthority.h"
@@ -42,9 +43,10 @@ const char* IoErrorCause(int code) {
   }
 }
 
-}  // namespace
+// The engine follows at most this many redirects of one load.
+constexpr int kEngineRedirects = 20;
 
-std::string LoadErrorCause(const GError* error) {
+std::optional<std::string> OwnWords(const GError* error) {
   if (error->domain == G_IO_ERROR) {
     if (const char* cause = IoErrorCause(error->code)) return cause;
   } else if (error->domain == G_RESOLVER_ERROR) {
@@ -55,6 +57,47 @@ std::string LoadErrorCause(const GError* error) {
     return "not an address the browser can show";
   } else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)) {
     return "port blocked by the browser";
+  }
+  return std::nullopt;
+}
+
+// GIO's own errors of a proxy that answered but would not pass the load on.
+bool IsProxyRefusal(const GError* error) {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PROXY_FAILED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PROXY_AUTH_FAILED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PROXY_NEED_AUTH) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PROXY_NOT_ALLOWED);
+}
+
+}  // namespace
+
+bool IsUnreachable(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return true;
+  if (error->domain != G_IO_ERROR) return false;
+  switch (error->code) {
+    case G_IO_ERROR_CONNECTION_REFUSED:
+    case G_IO_ERROR_HOST_UNREACHABLE:
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_TIMED_OUT:
+    case G_IO_ERROR_HOST_NOT_FOUND:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsUnexplained(const GError* error) { return !OwnWords(error) && !IsProxyRefusal(error); }
+
+std::string LoadErrorCause(const GError* error, const LoadContext& context) {
+  const std::optional<std::string> words = OwnWords(error);
+  if (!context.proxy.empty() && IsUnreachable(error)) {
+    return "the proxy " + context.proxy + " cannot be reached: " + *words;
+  }
+  if (!context.proxy.empty() && IsProxyRefusal(error)) return "the proxy " + context.proxy + ": " + error->message;
+  if (words) return *words;
+  if (!context.networkProcessEnd.empty()) return context.networkProcessEnd;
+  if (context.redirects >= kEngineRedirects) {
+    return "more than " + std::to_string(context.redirects) + " redirects (a redirect loop)";
   }
   return error->message;
 }

@@ -8,6 +8,7 @@
 #include "platform/gtk/engine/PageAddress.h"
 #include "platform/gtk/engine/PageEncoding.h"
 #include "platform/gtk/engine/PageLanguagesSetting.h"
+#include "platform/gtk/engine/ProxyInUse.h"
 #include "platform/gtk/engine/SiteData.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
 #include "window/AddressCredentials.h"
@@ -31,6 +32,8 @@ bool IsInterruption(const GError* error) {
 }
 
 constexpr const char* kBlankPage = "about:blank";
+// Where a document's redirects are counted, on the document's resource.
+constexpr const char* kRedirects = "tollaven-redirects";
 
 std::string NoResponseCause(std::chrono::seconds bound) {
   return "no response within " + std::to_string(bound.count()) + " s";
@@ -126,6 +129,18 @@ void WebKitBrowserView::Fail(const std::string& uri, const std::string& cause, b
       {FailedAddress(WithoutPassword(uri)), hinted ? cause + "; " + localPathHint_ : cause, inFrame});
 }
 
+std::string WebKitBrowserView::CauseOf(const GError* error, const std::string& uri, WebKitWebResource* document) {
+  LoadContext context;
+  if (document != nullptr) context.redirects = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(document), kRedirects));
+  if (IsUnreachable(error)) context.proxy = ProxyInUse(uri);
+  if (IsUnexplained(error)) {
+    if (const auto ended = processes_.NetworkProcessEnd()) {
+      context.networkProcessEnd = ProcessEndCause("the browser's network process", *ended);
+    }
+  }
+  return LoadErrorCause(error, context);
+}
+
 std::string WebKitBrowserView::ShownPage() const {
   if (!committedUri_.empty()) return FailedAddress(committedUri_);
   const gchar* uri = webkit_web_view_get_uri(view_);
@@ -162,9 +177,11 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
   }
 }
 
-gboolean WebKitBrowserView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+gboolean WebKitBrowserView::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+                                         gpointer self) {
   if (IsInterruption(error)) return FALSE;
-  static_cast<WebKitBrowserView*>(self)->Fail(uri, LoadErrorCause(error));
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  browser->Fail(uri, browser->CauseOf(error, uri, webkit_web_view_get_main_resource(view)));
   return TRUE;
 }
 
@@ -204,19 +221,31 @@ void WebKitBrowserView::OnResourceLoadStarted(WebKitWebView* view, WebKitWebReso
   auto* browser = static_cast<WebKitBrowserView*>(self);
   if (resource == webkit_web_view_get_main_resource(view)) {
     browser->deadlines_.Watch(resource, true);
+    g_signal_connect(resource, "sent-request", G_CALLBACK(OnDocumentRequestSent), self);
     return;
   }
   const auto pending = browser->pendingFrameDocuments_.find(webkit_uri_request_get_uri(request));
   if (pending == browser->pendingFrameDocuments_.end()) return;
   browser->pendingFrameDocuments_.erase(pending);
   browser->deadlines_.Watch(resource, false);
+  g_signal_connect(resource, "sent-request", G_CALLBACK(OnDocumentRequestSent), self);
   g_signal_connect(resource, "failed", G_CALLBACK(OnFrameDocumentFailed), self);
   g_signal_connect(resource, "failed-with-tls-errors", G_CALLBACK(OnFrameDocumentFailedWithTlsErrors), self);
 }
 
 void WebKitBrowserView::OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self) {
   if (IsInterruption(error)) return;
-  static_cast<WebKitBrowserView*>(self)->Fail(webkit_web_resource_get_uri(resource), LoadErrorCause(error), true);
+  auto* browser = static_cast<WebKitBrowserView*>(self);
+  const std::string uri = webkit_web_resource_get_uri(resource);
+  browser->Fail(uri, browser->CauseOf(error, uri, resource), true);
+}
+
+// A request sent again for a redirect.
+void WebKitBrowserView::OnDocumentRequestSent(WebKitWebResource* resource, WebKitURIRequest*,
+                                              WebKitURIResponse* redirected, gpointer) {
+  if (redirected == nullptr) return;
+  const int redirects = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(resource), kRedirects));
+  g_object_set_data(G_OBJECT(resource), kRedirects, GINT_TO_POINTER(redirects + 1));
 }
 
 // A frame's certificate refused: the page's own comes as load-failed-with-tls-errors.

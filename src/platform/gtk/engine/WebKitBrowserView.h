@@ -77,6 +77,9 @@ class WebKitBrowserView : public BrowserView {
  private:
   void ConnectSignals();
   void Fail(const std::string& uri, const std::string& cause, bool inFrame = false);
+  // The cause of a failed document load, with what the kiosk knows beside
+  // the error: the load's redirects, its proxy, the engine's network process.
+  std::string CauseOf(const GError* error, const std::string& uri, WebKitWebResource* document);
   // The address the view shows, for what the page asked.
   std::string ShownPage() const;
 
@@ -87,6 +90,8 @@ class WebKitBrowserView : public BrowserView {
   static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
                                     gpointer self);
   static void OnFrameDocumentFailed(WebKitWebResource* resource, GError* error, gpointer self);
+  static void OnDocumentRequestSent(WebKitWebResource* resource, WebKitURIRequest* request,
+                                    WebKitURIResponse* redirected, gpointer self);
   static void OnFrameDocumentFailedWithTlsErrors(WebKitWebResource* resource, GTlsCertificate* certificate,
                                                  GTlsCertificateFlags errors, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
