@@ -43,12 +43,14 @@ void DisplayModeControl::SetResolution(const std::int32_t& width, const std::int
 }
 
 bool DisplayModeControl::OutputsChanged() {
-  if (!settings_.PrimaryCameBack()) return false;
-  if (siteMode_) {
-    if (report_) report_(CameBackReason(*siteMode_));
-    const SetFor asking(requesting_, true);
-    settings_.ChangeMode(*siteMode_, kChangesLast);
-  }
+  const PrimaryLook look = settings_.LookAtPrimary();
+  if (look.kind == PrimaryLook::Kind::Same || !siteMode_) return look.kind == PrimaryLook::Kind::Back;
+  if (report_)
+    report_(look.kind == PrimaryLook::Kind::Gone ? GoneReason(look.output, *siteMode_)
+                                                 : BackReason(look.output, *siteMode_));
+  if (look.kind == PrimaryLook::Kind::Gone) return false;
+  const SetFor asking(requesting_, true);
+  settings_.ChangeMode(*siteMode_, kChangesLast);
   return true;
 }
 

@@ -43,7 +43,8 @@ class DisplayModeControl {
 
   // The display server said its outputs changed. When the primary output
   // is back after it was off or gone, the site's mode (the last one asked
-  // for that no restore has put back since) is asked for again, and said.
+  // for that no restore has put back since) is asked for again; that it
+  // went and that it is back are said, where there is such a mode.
   // Returns whether the primary came back. A mode changed while the output
   // stays on is someone else's: it stays until a way out restores.
   bool OutputsChanged();

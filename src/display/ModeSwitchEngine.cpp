@@ -115,13 +115,14 @@ void ModeSwitchEngine::ChangeMode(const ScreenMode& request, Lasting lasting) {
   }
 }
 
-bool ModeSwitchEngine::PrimaryCameBack() {
+PrimaryLook ModeSwitchEngine::LookAtPrimary() {
   const std::optional<DisplayReading> reading = driver_->Read();
-  if (!reading) return false;
+  if (!reading) return {};
   const bool isPrimary = reading->primary && (!requestedOn_ || reading->primary->name == *requestedOn_);
-  const bool cameBack = isPrimary && !requestedOnIsPrimary_;
-  requestedOnIsPrimary_ = isPrimary;
-  return cameBack;
+  const bool was = std::exchange(requestedOnIsPrimary_, isPrimary);
+  if (was == isPrimary) return {};
+  if (isPrimary) return {PrimaryLook::Kind::Back, reading->primary->name};
+  return {PrimaryLook::Kind::Gone, requestedOn_.value_or(std::string())};
 }
 
 }  // namespace tollaven

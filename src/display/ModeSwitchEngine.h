@@ -41,7 +41,7 @@ class ModeSwitchEngine final : public DisplaySettings {
 
   std::optional<ScreenMode> CurrentMode() override;
   void ChangeMode(const ScreenMode& request, Lasting lasting) override;
-  bool PrimaryCameBack() override;
+  PrimaryLook LookAtPrimary() override;
 
  private:
   // Says why no change can be made, once for each kind; false when one can.

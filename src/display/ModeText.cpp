@@ -8,6 +8,9 @@ namespace {
 
 std::string Named(const ScreenMode& mode) { return ModeName(mode.width, mode.height, mode.hz); }
 
+// An output's name and a blank, or nothing when the display gives none.
+std::string DisplayNamed(const std::string& output) { return output.empty() ? std::string() : output + " "; }
+
 }  // namespace
 
 std::string ModeName(std::int64_t width, std::int64_t height, std::int64_t hz) {
@@ -29,8 +32,13 @@ std::string NoAnswerReason(const ScreenMode& asked, const std::string& why) {
   return "the display did not answer the change to " + Named(asked) + " (" + why + ")";
 }
 
-std::string CameBackReason(const ScreenMode& siteMode) {
-  return "the display is back; asking for " + Named(siteMode) + " again";
+std::string GoneReason(const std::string& output, const ScreenMode& siteMode) {
+  return "the display " + DisplayNamed(output) + "is off or gone; " + Named(siteMode) +
+         " goes back on it when it is back";
+}
+
+std::string BackReason(const std::string& output, const ScreenMode& siteMode) {
+  return "the display " + DisplayNamed(output) + "is back; asking for " + Named(siteMode) + " again";
 }
 
 std::string ModeStays(const ScreenMode& inForce) {

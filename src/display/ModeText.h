@@ -36,9 +36,11 @@ std::string RefusedReason(const ScreenMode& asked, const std::string& why, const
 // from KWin within 5 s)".
 std::string NoAnswerReason(const ScreenMode& asked, const std::string& why);
 
-// What the kiosk says when the primary display is back after it was off or
-// gone and it asks for the site's mode again: "the display is back; asking
-// for 1280x1024 at 60 Hz again".
-std::string CameBackReason(const ScreenMode& siteMode);
+// What the kiosk says when the primary display it changed is off or gone,
+// "the display HDMI-A-1 is off or gone; 1024x768 at 60 Hz goes back on it when
+// it is back", and when it is back and it asks for the site's mode again,
+// "the display HDMI-A-1 is back; asking for 1024x768 at 60 Hz again".
+std::string GoneReason(const std::string& output, const ScreenMode& siteMode);
+std::string BackReason(const std::string& output, const ScreenMode& siteMode);
 
 }  // namespace tollaven

@@ -23,7 +23,7 @@ class RecordingDisplay : public DisplaySettings {
     if (lasting != DisplayModeControl::kChangesLast) std::abort();
     ++changes;
   }
-  bool PrimaryCameBack() override { return false; }
+  PrimaryLook LookAtPrimary() override { return {}; }
   ScreenMode last;
   int changes = 0;
 };

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/DisplayConfig.h"
@@ -265,9 +264,10 @@ TEST_F(GnomeKioskOnTwoMonitors, APrimaryThatComesBackGetsTheSitesModeAndTheWindo
   ASSERT_TRUE(PageSees(1024, 768)) << Requests() << Log();
 
   ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, true}});
-  // Off long enough for the kiosk to see it: Mutter moves the window to the
-  // monitor left on, or leaves it unshown, as it pleases.
-  std::this_thread::sleep_for(500ms);
+  const std::string gone =
+      "tollaven: the display LVDS2 is off or gone; 1024x768 at 60 Hz goes back on it when it is back";
+  ASSERT_TRUE(WaitUntil([&] { return KioskReports(ReadText(LogPath())) == std::vector<std::string>{gone}; }, 10s))
+      << Log();
   ApplyLayout(mutter_->BusAddress(), {{"LVDS1", "1280x1024@60.000", 0, 0, 1.0, 0, false},
                                       {"LVDS2", "1280x1024@60.000", 1280, 0, 1.0, 0, true}});
   EXPECT_TRUE(WaitUntil(
@@ -282,8 +282,9 @@ TEST_F(GnomeKioskOnTwoMonitors, APrimaryThatComesBackGetsTheSitesModeAndTheWindo
            !Near(shot->At(640, 512), kSizePageColour);
   })) << "on the primary: "
       << Describe(shot->At(1280 + 512, 384)) << ", on the other: " << Describe(shot->At(640, 512));
-  EXPECT_EQ(KioskReports(ReadText(LogPath())),
-            std::vector<std::string>{"tollaven: the display is back; asking for 1024x768 at 60 Hz again"});
+  EXPECT_EQ(
+      KioskReports(ReadText(LogPath())),
+      (std::vector<std::string>{gone, "tollaven: the display LVDS2 is back; asking for 1024x768 at 60 Hz again"}));
 
   mutter_->PressKey("Escape");
   EXPECT_EQ(kiosk_->Wait(kPatience), 0) << Log();

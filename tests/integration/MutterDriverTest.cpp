@@ -184,8 +184,14 @@ TEST_F(TwoMonitors, ASavedChangeIsWrittenWhereGnomeKeepsItsLayout) {
   EXPECT_FALSE(std::filesystem::exists(saved));
   settings_.ChangeMode(ModeRequest(1024, 768, 60), Lasting::Saved);
   EXPECT_EQ(Connector(Shown(), "LVDS1").modeId, "1024x768@60.000");
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  EXPECT_NE(harness::ReadText(saved).find("<width>1024</width>"), std::string::npos) << harness::ReadText(saved);
+  // Mutter writes the file after it has answered.
+  EXPECT_TRUE(harness::WaitUntil(
+      [&] {
+        std::error_code ignored;
+        return std::filesystem::exists(saved, ignored) &&
+               harness::ReadText(saved).find("<width>1024</width>") != std::string::npos;
+      },
+      std::chrono::seconds(5)));
   std::filesystem::remove(saved);
 }
 

@@ -170,13 +170,7 @@ INSTANTIATE_TEST_SUITE_P(, ForeignModeChange,
 // off and comes back at a mode of its own. The kiosk asks for the site's
 // mode again and covers it; a mode someone sets while the output stays on
 // is theirs; and every way out still puts the recorded mode back.
-class DisplayComesBack : public GuardedKiosk, public ::testing::TestWithParam<bool> {
- protected:
-  bool OutputOff() const {
-    const harness::RunResult shown = harness::Run({"xrandr"}, x.Env());
-    return shown.status == 0 && shown.out.find('*') == std::string::npos;
-  }
-};
+class DisplayComesBack : public GuardedKiosk, public ::testing::TestWithParam<bool> {};
 
 TEST_P(DisplayComesBack, WithTheSitesModeAndTheWindowOverIt) {
   const bool kill = GetParam();
@@ -186,8 +180,9 @@ TEST_P(DisplayComesBack, WithTheSitesModeAndTheWindowOverIt) {
   const std::string output = harness::QueryRandr(x.Display()).output;
 
   ASSERT_EQ(harness::Run({"xrandr", "--output", output, "--off"}, x.Env()).status, 0);
-  ASSERT_TRUE(harness::WaitUntil([&] { return OutputOff(); }, 5s));
-  std::this_thread::sleep_for(200ms);
+  const std::string gone =
+      "tollaven: the display " + output + " is off or gone; 1024x768 at 60 Hz goes back on it when it is back";
+  ASSERT_TRUE(harness::WaitUntil([&] { return KioskReports() == std::vector<std::string>{gone}; }, 10s)) << Log();
   ASSERT_EQ(harness::Run({"xrandr", "--output", output, "--mode", "1280x1024"}, x.Env()).status, 0);
   EXPECT_EQ(harness::WaitForSize(x.Display(), 1024, 768, 5s).width, 1024) << Log();
   const auto window = harness::FindKioskWindow(x.Display(), harness::kPatience);
@@ -199,8 +194,8 @@ TEST_P(DisplayComesBack, WithTheSitesModeAndTheWindowOverIt) {
       },
       5s))
       << "the window covers the mode";
-  EXPECT_EQ(KioskReports(),
-            std::vector<std::string>{"tollaven: the display is back; asking for 1024x768 at 60 Hz again"});
+  EXPECT_EQ(KioskReports(), (std::vector<std::string>{gone, "tollaven: the display " + output +
+                                                                " is back; asking for 1024x768 at 60 Hz again"}));
 
   // The output stays on: a mode set now is someone else's, as before.
   SetMode("800x600");

@@ -77,15 +77,20 @@ TEST(OutOfMemoryKills, TheCountersOfTheKiosksControlGroupAreFound) {
   };
   const std::string v2Mount = "30 24 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
   const Case cases[] = {
-      {"cgroup v2", "0::/user.slice/user-1000.slice/session-2.scope\n", v2Mount,
+      {"cgroup v2",
+       "0::/user.slice/user-1000.slice/session-2.scope\n",
+       v2Mount,
        {"/sys/fs/cgroup/user.slice/user-1000.slice/session-2.scope/memory.events"}},
       {"v2 at the root", "0::/\n", v2Mount, {"/sys/fs/cgroup/memory.events"}},
-      {"v1 with the memory controller", "4:memory:/kiosk\n3:cpu,cpuacct:/\n0::/\n",
+      {"v1 with the memory controller",
+       "4:memory:/kiosk\n3:cpu,cpuacct:/\n0::/\n",
        "36 27 0:32 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"
        "40 36 0:35 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
        "45 36 0:40 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n",
        {"/sys/fs/cgroup/memory/kiosk/memory.oom_control", "/sys/fs/cgroup/unified/memory.events"}},
-      {"a namespace's own root", "0::/kiosk\n", "30 24 0:26 /machine/c1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+      {"a namespace's own root",
+       "0::/kiosk\n",
+       "30 24 0:26 /machine/c1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
        {"/sys/fs/cgroup/kiosk/memory.events"}},
       {"no control groups", "", "", {}},
   };

@@ -149,8 +149,12 @@ TEST(DisplayModeControl, SaysOnceWhenTheDisplayHasNoModeOfTheRequestedSize) {
 }
 
 // A display that is back gets the mode the site asked for, not one a
-// restore has put back since, and not someone else's.
+// restore has put back since, and not someone else's; that it went and that
+// it came back is said where there is such a mode.
 TEST(DisplayModeControl, ADisplayThatIsBackGetsTheSitesModeAgain) {
+  const std::string lacking =
+      "ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at 60 "
+      "Hz";
   struct Case {
     const char* name;
     std::function<void(DisplayModeControl&)> before;
@@ -161,14 +165,16 @@ TEST(DisplayModeControl, ADisplayThatIsBackGetsTheSitesModeAgain) {
       {"the site's mode",
        [](DisplayModeControl& control) { control.SetResolution(1024, 768, 32.0F, 60.0F); },
        {FakeDisplaySettings::Mode(1024, 768, 60)},
-       {"the display is back; asking for 1024x768 at 60 Hz again"}},
+       {"the display DP-1 is off or gone; 1024x768 at 60 Hz goes back on it when it is back",
+        "the display DP-1 is back; asking for 1024x768 at 60 Hz again"}},
       {"the last of two requests",
        [](DisplayModeControl& control) {
          control.SetResolution(1024, 768, 32.0F, 60.0F);
          control.SetResolution(640, 480, 16.0F, 75.0F);
        },
        {FakeDisplaySettings::Mode(640, 480, 75, 16)},
-       {"the display is back; asking for 640x480 at 75 Hz again"}},
+       {"the display DP-1 is off or gone; 640x480 at 75 Hz goes back on it when it is back",
+        "the display DP-1 is back; asking for 640x480 at 75 Hz again"}},
       {"a request a restore took back",
        [](DisplayModeControl& control) {
          control.SetResolution(1024, 768, 32.0F, 60.0F);
@@ -180,11 +186,8 @@ TEST(DisplayModeControl, ADisplayThatIsBackGetsTheSitesModeAgain) {
       {"a size the display lacks is said again",
        [](DisplayModeControl& control) { control.SetResolution(1000, 700, 32.0F, 60.0F); },
        {FakeDisplaySettings::Mode(1000, 700, 60)},
-       {"ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at "
-        "60 Hz",
-        "the display is back; asking for 1000x700 at 60 Hz again",
-        "ignoring the resolution 1000x700: the display has no mode of that size; the display mode stays 1280x1024 at "
-        "60 Hz"}},
+       {lacking, "the display DP-1 is off or gone; 1000x700 at 60 Hz goes back on it when it is back",
+        "the display DP-1 is back; asking for 1000x700 at 60 Hz again", lacking}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,8 +201,10 @@ TEST(DisplayModeControl, ADisplayThatIsBackGetsTheSitesModeAgain) {
     c.before(control);
     settings.changes.clear();
     EXPECT_FALSE(control.OutputsChanged()) << "a change while the display stays on";
-    EXPECT_TRUE(settings.changes.empty()) << "someone else's mode is theirs";
-    settings.cameBack = true;
+    settings.look = {PrimaryLook::Kind::Gone, "DP-1"};
+    EXPECT_FALSE(control.OutputsChanged());
+    EXPECT_TRUE(settings.changes.empty()) << "nothing is asked of a display that is not there, or of someone else's";
+    settings.look = {PrimaryLook::Kind::Back, "DP-1"};
     EXPECT_TRUE(control.OutputsChanged());
     std::vector<ScreenMode> asked;
     for (const auto& change : settings.changes) asked.push_back(change.mode);

@@ -99,7 +99,7 @@ TEST(KioskWindowLogic, ADisplayThatIsBackGetsTheSitesModeAndTheWindowAgain) {
   rig.window.OnDisplayChanged();
   EXPECT_EQ(rig.host.maximized, 1) << "as at start";
   EXPECT_TRUE(rig.settings.changes.empty());
-  rig.settings.cameBack = true;
+  rig.settings.look = {PrimaryLook::Kind::Back, "DP-1"};
   rig.window.OnDisplayChanged();
   EXPECT_EQ(rig.host.maximized, 2);
   ASSERT_EQ(rig.settings.changes.size(), 1U);

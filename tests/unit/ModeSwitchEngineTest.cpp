@@ -286,30 +286,29 @@ TEST(ModeSwitchEngine, RecordsTheModeInForceWithTheDisplaysDepthAndPassesOnHowLo
 }
 
 // A television switched off and on, a monitor unplugged and plugged back:
-// the output the last request went to, known by its name, is back as the
-// primary after a look found it off or gone. Each step is what the server
+// the output the last request went to, known by its name, is gone from
+// being the primary, then back as the primary. Each step is what the server
 // shows at one look ("-" no output on, "?" no answer), or a request.
-TEST(ModeSwitchEngine, ThePrimaryComesBackWhenTheOutputOfTheLastRequestIsThePrimaryAgain) {
+TEST(ModeSwitchEngine, ThePrimaryGoesAndComesBackWhenTheOutputOfTheLastRequestDoes) {
   struct Case {
     const char* name;
     std::vector<std::string> steps;  // "DP-1": a look with that primary; "ask": a request
-    std::vector<bool> cameBack;      // at each look
+    std::vector<std::string> looks;  // what each look found: "", "gone X", "back X"
   };
   const Case cases[] = {
-      {"off and on", {"ask", "DP-1", "-", "DP-1", "DP-1"}, {false, false, true, false}},
-      {"another output the primary meanwhile", {"ask", "HDMI-1", "DP-1"}, {false, true}},
-      {"another output stays the primary", {"ask", "-", "HDMI-1", "HDMI-1"}, {false, false, false}},
-      {"no answer is no news", {"ask", "-", "?", "DP-1"}, {false, false, true}},
-      {"off when asked", {"-ask", "DP-1"}, {true}},
-      {"before any request, whichever output", {"-", "HDMI-1"}, {false, true}},
-      {"a mode changed while it stays on", {"ask", "DP-1", "DP-1"}, {false, false}},
+      {"off and on", {"ask", "DP-1", "-", "DP-1", "DP-1"}, {"", "gone DP-1", "back DP-1", ""}},
+      {"another output the primary meanwhile", {"ask", "HDMI-1", "DP-1"}, {"gone DP-1", "back DP-1"}},
+      {"another output stays the primary", {"ask", "-", "HDMI-1", "HDMI-1"}, {"gone DP-1", "", ""}},
+      {"no answer is no news", {"ask", "-", "?", "DP-1"}, {"gone DP-1", "", "back DP-1"}},
+      {"off when asked", {"-ask", "DP-1"}, {"back DP-1"}},
+      {"before any request, whichever output", {"-", "HDMI-1"}, {"gone ", "back HDMI-1"}},
+      {"a mode changed while it stays on", {"ask", "DP-1", "DP-1"}, {"", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    std::vector<bool> cameBack;
+    std::vector<std::string> looks;
     for (const std::string& step : c.steps) {
-      PrimaryDisplay shown = FakeDisplayDriver::Monitor();
       if (step == "ask" || step == "-ask") {
         if (step == "-ask") rig.driver->reading->primary.reset();
         rig.engine->ChangeMode(Request(1024, 768, 60), kLasting);
@@ -319,12 +318,16 @@ TEST(ModeSwitchEngine, ThePrimaryComesBackWhenTheOutputOfTheLastRequestIsThePrim
       if (step == "?") {
         rig.driver->reading.reset();
       } else if (step != "-") {
+        PrimaryDisplay shown = FakeDisplayDriver::Monitor();
         shown.name = step;
         rig.driver->reading->primary = shown;
       }
-      cameBack.push_back(rig.engine->PrimaryCameBack());
+      const PrimaryLook look = rig.engine->LookAtPrimary();
+      looks.push_back(look.kind == PrimaryLook::Kind::Same   ? ""
+                      : look.kind == PrimaryLook::Kind::Gone ? "gone " + look.output
+                                                             : "back " + look.output);
     }
-    EXPECT_EQ(cameBack, c.cameBack);
+    EXPECT_EQ(looks, c.looks);
   }
 }
 

@@ -23,14 +23,14 @@ class FakeDisplaySettings : public DisplaySettings {
   std::optional<ScreenMode> current = Mode(1280, 1024, 60);
   std::vector<Change> changes;
   std::function<void(const ScreenMode& asked, const ScreenMode& inForce)> noSuchMode;
-  bool cameBack = false;  // what the next PrimaryCameBack answers
+  PrimaryLook look;  // what the next LookAtPrimary answers
 
   static ScreenMode Mode(std::int64_t width, std::int64_t height, std::int64_t hz, std::int64_t bits = 32) {
     return {width, height, hz, bits};
   }
 
   std::optional<ScreenMode> CurrentMode() override { return current; }
-  bool PrimaryCameBack() override { return std::exchange(cameBack, false); }
+  PrimaryLook LookAtPrimary() override { return std::exchange(look, PrimaryLook{}); }
   void ChangeMode(const ScreenMode& mode, Lasting lasting) override {
     changes.push_back({mode, lasting});
     for (const ScreenMode& each : modes) {
