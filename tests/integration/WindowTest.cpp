@@ -824,6 +824,25 @@ TEST_F(WindowTest, AFrameLoadCutByTheEnginesNetworkProcessEndingSaysSo) {
                      "tollaven: cannot load " + never + ": the browser's network process was killed (SIGKILL)");
 }
 
+// A report page that flushes its start early and trickles the rest: once
+// the engine has the response, however slowly the rest comes, it is not
+// timed (the bound is shortened for the test to 2 s; the rest takes 6 s).
+// The engine has a response once it holds the document's first 512 bytes.
+TEST_F(WindowTest, ATricklingPageLoadsOnceItsResponseHasCome) {
+  HttpServer::Response trickle{200, "<!doctype html><html><head><script>function report(q) { new Image().src = '" +
+                                        server.Url("/report?") + "' + q; }</script></head><body><!--" +
+                                        std::string(600, '.') + "-->"};
+  trickle.delay = 1s;
+  for (int part = 0; part < 12; ++part) trickle.later.push_back("<p>row " + std::to_string(100 + part) + "</p>\n");
+  trickle.later.push_back("<script>report('whole=' + document.querySelectorAll('p').length);</script></body></html>");
+  trickle.every = 500ms;
+  server.Set("/report-page", trickle);
+  folder.WriteSite("slow.txt", server.Url("/report-page") + "\n");
+  const auto kiosk = Start({"slow"}, {{"TOLLAVEN_RESPONSE_TIMEOUT", "2"}});
+  EXPECT_TRUE(server.WaitFor("/report?whole=12", kTimeout)) << Requests() << Log();
+  EXPECT_FALSE(kiosk->Wait(0ms)) << Log();
+}
+
 TEST_F(WindowTest, ASlowPageThatAnswersWithinTheBoundLoads) {
   server.Set("/slow", {200, Page("addEventListener('load', () => report('slow=1'));"), "text/html", 12s});
   folder.WriteSite("slow.txt", server.Url("/slow") + "\n");

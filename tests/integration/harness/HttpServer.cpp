@@ -216,19 +216,28 @@ bool HttpServer::Answer(int connection) {
     }
     response.headers.push_back("Accept-Ranges: bytes");
   }
+  std::size_t length = response.body.size();
+  for (const std::string& part : response.later) length += part.size();
   std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) +
                       "\r\nContent-Type: " + response.contentType +
-                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                      "\r\nContent-Length: " + std::to_string(length) +
                       "\r\nCache-Control: no-store\r\nConnection: close\r\n";
   for (const std::string& header : response.headers) reply += header + "\r\n";
   reply += "\r\n" + response.body;
-  if (response.delay == std::chrono::milliseconds::zero()) {
+  if (response.delay == std::chrono::milliseconds::zero() && response.later.empty()) {
     SendAll(connection, reply);
     return true;
   }
-  delayed_.emplace_back([this, connection, reply, due = std::chrono::steady_clock::now() + response.delay] {
-    while (!stopping_ && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(20ms);
-    if (!stopping_) SendAll(connection, reply);
+  delayed_.emplace_back([this, connection, reply, response, due = std::chrono::steady_clock::now() + response.delay] {
+    const auto waitUntil = [this](std::chrono::steady_clock::time_point when) {
+      while (!stopping_ && std::chrono::steady_clock::now() < when) std::this_thread::sleep_for(20ms);
+      return !stopping_;
+    };
+    if (waitUntil(due)) SendAll(connection, reply);
+    for (const std::string& part : response.later) {
+      if (!waitUntil(std::chrono::steady_clock::now() + response.every)) break;
+      SendAll(connection, part);
+    }
     close(connection);
   });
   return false;

@@ -16,7 +16,8 @@ namespace tollaven::harness {
 // records every request target it is asked for, with the request's header
 // lines and when it came, so a test sees which pages the browser really
 // fetched and what it sent. A response with a delay is sent that long after
-// its request came, without holding up other requests. A response with
+// its request came, without holding up other requests; one with later parts
+// sends them after the rest, one every `every`, as a server that trickles. A response with
 // credentials is sent only to requests that carry them (HTTP basic
 // authentication); others get 401 with a challenge. A 200 response's body
 // is served in part to a request for a byte range (206), as media players
@@ -30,6 +31,8 @@ class HttpServer {
     std::chrono::milliseconds delay{0};
     std::vector<std::string> headers{};  // more header lines, "Name: value"
     std::string credentials = "";        // "user:password", or empty for none asked
+    std::vector<std::string> later{};    // more of the body, sent after the rest
+    std::chrono::milliseconds every{0};  // before each later part
   };
 
   HttpServer();
