@@ -133,7 +133,8 @@ TEST(FrameErrors, IgnoredTheyAreSaidAndThePageGoesOnUntilItsOwnFailure) {
   const std::string never = "http://127.0.0.1:" + std::to_string(stalled.Port()) + "/never";
   server.Set("/", {200, "<html><body><iframe src='http://widgets.invalid/w'></iframe><iframe src='/missing'>"
                         "</iframe><iframe src='" + never + "'></iframe><script>setTimeout(() => {"
-                        " new Image().src = '/alive'; location.href = '/gone'; }, 4000);</script></body></html>"});
+                        " const i = new Image(); i.onload = i.onerror = () => { location.href = '/gone'; };"
+                        " i.src = '/alive'; }, 4000);</script></body></html>"});
   folder.WriteSite("frames.txt", server.Url("/") + "\n");
   const std::string log = folder.Path() + "/kiosk.log";
   auto env = folder.Env(x.Display());
