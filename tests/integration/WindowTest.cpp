@@ -809,25 +809,21 @@ TEST_F(WindowTest, AProxyThatIsDownIsNamed) {
 // The engine fails every load in progress when its network process ends: a
 // frame still waiting for its server is not that server's fault.
 TEST_F(WindowTest, AFrameLoadCutByTheEnginesNetworkProcessEndingSaysSo) {
-  const StalledPort stalled;
-  const std::string never = "http://127.0.0.1:" + std::to_string(stalled.Port()) + "/never";
-  server.Set("/framed", {200, Page("addEventListener('DOMContentLoaded', () => report('shown=1'));",
-                                   "<iframe src='" + never + "'></iframe>")});
+  server.Set("/framed", {200, Page("", "<iframe src='/report-in-a-minute'></iframe>")});
+  server.Set("/report-in-a-minute", {200, "<html><body>report</body></html>", "text/html", 60s});
   folder.WriteSite("site.txt", server.Url("/framed") + "\n");
   const ScreenChangeCounter changes(x.Display());
   const auto kiosk = Start({"site", "-resolution", "800x600"});
-  ASSERT_TRUE(server.WaitFor("/report?shown=1", kTimeout)) << Log();
+  // The frame's request has reached the server: its load is the network process's.
+  ASSERT_TRUE(server.WaitFor("/report-in-a-minute", kTimeout)) << Log();
   const auto network = Descendant(kiosk->Pid(), "WebKitNetworkProcess");
   ASSERT_TRUE(network) << "no network process";
   ::kill(*network, SIGKILL);
   ExpectEndsRestored(*kiosk, 2, changes,
-                     "tollaven: cannot load " + never + ": the browser's network process was killed (SIGKILL)");
+                     "tollaven: cannot load " + server.Url("/report-in-a-minute") +
+                         ": the browser's network process was killed (SIGKILL)");
 }
 
-// A report page that flushes its start early and trickles the rest: once
-// the engine has the response, however slowly the rest comes, it is not
-// timed (the bound is shortened for the test to 2 s; the rest takes 6 s).
-// The engine has a response once it holds the document's first 512 bytes.
 TEST_F(WindowTest, ATricklingPageLoadsOnceItsResponseHasCome) {
   HttpServer::Response trickle{200, "<!doctype html><html><head><script>function report(q) { new Image().src = '" +
                                         server.Url("/report?") + "' + q; }</script></head><body><!--" +
