@@ -4,23 +4,62 @@
 namespace tollaven {
 namespace {
 
+// For each looping video with a plain source, once per load: the seek while
+// paused (a pause first and play again after if it plays), and a check each
+// second. The engine can leave a looping video paused for buffering after a
+// seek, its own at each wrap included, when the buffer fills again before
+// the pause is done (seen under load: the time stands, what comes next is
+// buffered, nothing resumes it); a video that plays, has the next half
+// second and stands still for two checks is paused and played again.
 // The listeners sit on the window in the capture phase and are added before
 // any script of the page's, so they see a video's events first and can keep
 // the script's own from every listener of the page's.
-constexpr const char* kSeekWhilePaused = R"(
+constexpr const char* kLoopingVideo = R"(
 (() => {
   const sought = new WeakSet();
   const hidden = new WeakMap();
   const resumed = new WeakSet();
+  const watched = new Map();
+  let watchdog = 0;
   const own = ['pause', 'seeking', 'seeked', 'play', 'playing'];
+  const keepFromPage = (v, types) => hidden.set(v, new Set(types));
   const plainSource = v => !v.srcObject && !v.currentSrc.startsWith('blob:');
+  function bufferedAhead(v) {
+    const t = v.currentTime, wanted = Math.min(t + 0.5, v.duration - 0.1);
+    for (let i = 0; i < v.buffered.length; i++) {
+      if (v.buffered.start(i) <= t && v.buffered.end(i) >= wanted) return true;
+    }
+    return false;
+  }
+  function check() {
+    for (const [v, seen] of watched) {
+      if (!v.isConnected || !v.loop) {
+        watched.delete(v);
+        continue;
+      }
+      const standing = !v.paused && !v.seeking && v.currentTime === seen.time && bufferedAhead(v);
+      seen.time = v.currentTime;
+      seen.checks = standing ? seen.checks + 1 : 0;
+      if (seen.checks < 2) continue;
+      seen.checks = 0;
+      keepFromPage(v, ['pause', 'play']);
+      v.pause();
+      v.play().catch(() => {});
+    }
+    if (!watched.size) {
+      clearInterval(watchdog);
+      watchdog = 0;
+    }
+  }
   function seekOnce(event) {
     const v = event.target;
     if (!(v instanceof HTMLVideoElement) || !v.loop || sought.has(v)) return;
     if (v.readyState < v.HAVE_METADATA || v.seeking || v.ended || !plainSource(v)) return;
     sought.add(v);
+    watched.set(v, {time: -1, checks: 0});
+    if (!watchdog) watchdog = setInterval(check, 1000);
     const playing = !v.paused;
-    hidden.set(v, new Set(playing ? own : ['seeking', 'seeked']));
+    keepFromPage(v, playing ? own : ['seeking', 'seeked']);
     if (playing) {
       resumed.add(v);
       v.pause();
@@ -53,7 +92,7 @@ constexpr const char* kWorld = "tollaven-looping-video";
 
 void AddLoopingVideoScript(WebKitUserContentManager* manager) {
   WebKitUserScript* script =
-      webkit_user_script_new_for_world(kSeekWhilePaused, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      webkit_user_script_new_for_world(kLoopingVideo, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
