@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -187,6 +188,62 @@ TEST_F(MediaTest, H264VideoWithAacSoundPlaysAndItsFramesAdvance) {
   EXPECT_GT(played->first, 0) << "no frame shown after a second";
   EXPECT_GT(played->later, played->first) << "no frame shown in the second after";
 }
+
+constexpr int kHlsSeconds = 4;
+constexpr const char* kHlsPage = "<video id=m autoplay src=/hls/stream.m3u8></video>";
+
+// Serves the stream's playlist and, of its segments, those `keep` takes.
+void ServeHls(HttpServer& server, const std::function<bool(const std::string& segment)>& keep) {
+  for (const auto& [name, file] : MakeHlsStream(kHlsSeconds)) {
+    if (name == kHlsPlaylist || keep(name)) server.Set("/hls/" + name, {200, file.bytes, file.contentType});
+  }
+}
+
+// An HLS stream plays in the video element itself, as it does in Safari,
+// and the element says it can play one.
+TEST_F(MediaTest, HlsStreamPlaysInTheVideoElement) {
+  if (const std::string lacking = Lacking(MediaKind::HlsH264Aac); !lacking.empty()) GTEST_SKIP() << lacking;
+  ServeHls(server, [](const std::string&) { return true; });
+  server.Set("/page", {200, Page(kHlsPage,
+                                 "if (m.canPlayType('application/vnd.apple.mpegurl') === '')"
+                                 " report('failed=canPlayType-empty'); watch(m);")});
+  Start("/page");
+  const auto played = Verdict();
+  ASSERT_TRUE(played);
+  EXPECT_GT(played->later, played->first) << "no frame shown in the second after the first";
+}
+
+struct BrokenStreamCase {
+  const char* name;
+  std::function<bool(const std::string& segment)> keep;
+};
+
+void PrintTo(const BrokenStreamCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenHlsStream : public MediaTest, public testing::WithParamInterface<BrokenStreamCase> {};
+
+// A stream the server cannot send whole fails as a video whose file is
+// missing does: the element's error event, soon, and the kiosk goes on
+// showing the page (a video is not a page that failed to load).
+TEST_P(BrokenHlsStream, FailsAsAFailingVideoDoes) {
+  if (const std::string lacking = Lacking(MediaKind::HlsH264Aac); !lacking.empty()) GTEST_SKIP() << lacking;
+  ServeHls(server, GetParam().keep);
+  server.Set("/page", {200, Page(kHlsPage,
+                                 "m.addEventListener('error', () => report('error=' + m.error.code));"
+                                 " setTimeout(() => report('no-error-after-20-s'), 20000);")});
+  Start("/page");
+  const auto report = server.WaitFor("/report?", kPatience + 20s);
+  ASSERT_TRUE(report) << "the page reported nothing\n" << Log();
+  EXPECT_TRUE(report->starts_with("/report?error=")) << *report << "\n" << Log();
+  EXPECT_FALSE(kiosk->Wait(0ms)) << "the kiosk ended\n" << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, BrokenHlsStream,
+    testing::Values(BrokenStreamCase{"EverySegmentMissing", [](const std::string&) { return false; }},
+                    BrokenStreamCase{"SegmentsAfterTheFirstMissing",
+                                     [](const std::string& segment) { return segment == "segment000.ts"; }}),
+    [](const testing::TestParamInfo<BrokenStreamCase>& stream) { return std::string(stream.param.name); });
 
 constexpr int kLoopSeconds = 3;
 constexpr int kLoopPasses = 3;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/engine/MediaEngineSettings.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
 
 namespace tollaven {
@@ -101,6 +102,23 @@ TEST(EngineSettings, TheEnvironmentSetBeforeStartFollowsTheMachineAndLeavesTheOp
     const PathExists exists = [&c](const std::string& path) { return c.busSocket && path == "/run/user/1000/bus"; };
     EXPECT_EQ(EnvironmentFor(c.policy, environment, exists), c.expected) << c.name;
   }
+}
+
+struct MediaCase {
+  const char* name;
+  Variables environment;
+  Assignments expected;
+};
+
+TEST(EngineSettings, HlsPlaysNativelyUnlessTheOperatorSetTheSwitch) {
+  const std::pair<std::string, std::string> hls{"WEBKIT_GST_ENABLE_HLS_SUPPORT", "1"};
+  const MediaCase cases[] = {
+      {"nothing set", {}, {hls}},
+      {"operator's 0", {{"WEBKIT_GST_ENABLE_HLS_SUPPORT", "0"}}, {}},
+      {"operator's 1", {{"WEBKIT_GST_ENABLE_HLS_SUPPORT", "1"}}, {}},
+      {"operator's empty value", {{"WEBKIT_GST_ENABLE_HLS_SUPPORT", ""}}, {}},
+  };
+  for (const MediaCase& c : cases) EXPECT_EQ(MediaEnvironmentFor(Lookup(c.environment)), c.expected) << c.name;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/gtk/engine/MediaEngineSettings.h"
+
 namespace tollaven {
 namespace {
 
@@ -171,6 +173,7 @@ void PrepareEngine() {
   for (const auto& [name, value] : EnvironmentFor(Decision(), Environment, Exists)) {
     ::setenv(name.c_str(), value.c_str(), 0);
   }
+  PrepareMediaEngine();
 }
 
 void ApplyEngineSettings(WebKitSettings* settings) {

@@ -75,7 +75,8 @@ std::optional<std::vector<EglDevice>> QueryEglDevices();
 // sets EnvironmentFor's variables. Where compositing is off,
 // WEBKIT_DISABLE_COMPOSITING_MODE makes WebKit skip its compositing set-up in
 // this process (about 80 ms of view creation) and in the page processes it
-// starts, which inherit it; GDK_RENDERING is read when GTK starts.
+// starts, which inherit it; GDK_RENDERING is read when GTK starts. The media
+// player's switches (MediaEngineSettings) are set here too.
 void PrepareEngine();
 
 // Sets the acceleration policy on `settings` by the same decision.
