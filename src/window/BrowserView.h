@@ -15,6 +15,11 @@ class BrowserView {
   // Starts loading `address` (a web address, with or without its scheme, or
   // a local path); throws when the browser refuses it outright.
   virtual void Navigate(const std::string& address) = 0;
+  // Loads `address` as Navigate does, as the start of a new visit: whatever
+  // the view is doing (a page still loading included) gives way, the page
+  // shows at its own scale, and once it has come the history holds it
+  // alone, so nothing goes back or forward to the last visitor's pages.
+  virtual void StartOver(const std::string& address) = 0;
   // Hides the scroll bars of every document the browser shows at the top
   // level, from now on; calling it again changes nothing. May throw.
   virtual void HideScrollBars() = 0;
@@ -25,8 +30,8 @@ class BrowserView {
 
 // A document (the page's or a frame's) that could not be loaded.
 struct NavigationFailure {
-  std::string address;  // the address that failed; a local file as its path
-  std::string cause;    // short, e.g. "connection refused", "HTTP status 404"
+  std::string address;   // the address that failed; a local file as its path
+  std::string cause;     // short, e.g. "connection refused", "HTTP status 404"
   bool inFrame = false;  // a frame's document, not the page's own
 };
 

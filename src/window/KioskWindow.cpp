@@ -8,6 +8,7 @@
 
 #include "startup/ExitStatus.h"
 #include "startup/StartupSequence.h"
+#include "window/IdleReset.h"
 
 namespace tollaven {
 namespace {
@@ -54,7 +55,16 @@ void KioskWindow::OnStopSignal(int signalNumber) {
   restoreAndExit_(exit_status::kSignalBase + signalNumber, "stopped by " + SignalName(signalNumber));
 }
 
-void KioskWindow::Navigate(const std::string& pageUrl) { browser_.Navigate(pageUrl); }
+void KioskWindow::Navigate(const std::string& pageUrl) {
+  browser_.Navigate(pageUrl);
+  if (siteAddress_.empty()) siteAddress_ = pageUrl;
+}
+
+void KioskWindow::OnIdle(std::chrono::seconds idle) {
+  if (siteAddress_.empty()) return;
+  browser_.StartOver(siteAddress_);
+  services_.runtime.Report(IdleResetLine(idle, siteAddress_));
+}
 
 void KioskWindow::Maximize() { host_.Maximize(); }
 

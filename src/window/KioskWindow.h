@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "display/DisplayModeControl.h"
@@ -32,7 +33,7 @@ struct KioskServices {
 // than 0 with one line saying why, the browser ended with the program;
 // says in one line each what the page asked for and did not get, each
 // script dialog it shows, and each frame that failed where the operator
-// lets frames fail (FrameErrors::Ignore).
+// lets frames fail (FrameErrors::Ignore); shows the site afresh when idle.
 class KioskWindow : public WindowOperations, public BrowserEvents {
  public:
   KioskWindow(KioskServices services, BrowserView& browser, WindowHost& host, KeyState& keys);
@@ -43,6 +44,10 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   // program's own and must not reach the page.
   bool OnKeyDown(Key key) { return escape_.OnKeyDown(key); }
   void OnTick() { escape_.OnTick(); }
+  // Nobody has given any input for `idle` since the page was last touched
+  // (IdleClock): shows the site again as the next visitor should find it,
+  // and says so in one line.
+  void OnIdle(std::chrono::seconds idle);
   // The platform asked the window to close (a window manager's close, Alt+F4).
   void OnCloseRequest();
   // The display server said its outputs changed: a primary output that is
@@ -73,6 +78,7 @@ class KioskWindow : public WindowOperations, public BrowserEvents {
   WindowHost& host_;
   RestoreAndExit restoreAndExit_;
   EscapeExit escape_;
+  std::string siteAddress_;  // the first address start-up navigated to
 };
 
 }  // namespace tollaven

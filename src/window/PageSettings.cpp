@@ -24,6 +24,10 @@ constexpr SecondsSetting kResponseTimeout{"TOLLAVEN_RESPONSE_TIMEOUT", std::chro
 constexpr SecondsSetting kHungPageTimeout{"TOLLAVEN_HUNG_PAGE_TIMEOUT", std::chrono::seconds(1),
                                           std::chrono::seconds(15),
                                           "a page that stops answering ends the kiosk after {}"};
+// Off unless asked for: a kiosk that starts over by itself surprises an
+// operator who did not ask.
+constexpr SecondsSetting kIdleReset{"TOLLAVEN_IDLE_RESET", std::chrono::seconds(0), std::chrono::seconds(0),
+                                    "the kiosk does not start over when idle"};
 
 std::string Seconds(std::chrono::seconds bound) { return std::to_string(bound.count()) + " s"; }
 
@@ -40,7 +44,7 @@ TimeoutSetting SecondsFrom(const SecondsSetting& setting, const char* text) {
     return {std::chrono::seconds(seconds), {}};
   }
   std::string kept = setting.kept;
-  kept.replace(kept.find("{}"), 2, Seconds(setting.byDefault));
+  if (const auto at = kept.find("{}"); at != std::string::npos) kept.replace(at, 2, Seconds(setting.byDefault));
   return {setting.byDefault, std::string(setting.variable) + "=" + OneLine(value) +
                                  " is not a whole number of seconds from " + std::to_string(setting.least.count()) +
                                  " to " + std::to_string(kLongestTimeout.count()) + "; " + kept};
@@ -61,6 +65,7 @@ PageSettings PageSettingsFrom(const VariableLookup& environment, std::vector<std
   settings.dialogTimeout = bound(kDialogTimeout);
   settings.responseTimeout = bound(kResponseTimeout);
   settings.hungPageTimeout = bound(kHungPageTimeout);
+  settings.idleReset = bound(kIdleReset);
   const std::optional<std::string> frames = environment("TOLLAVEN_FRAME_ERRORS");
   if (frames && *frames == "ignore") {
     settings.frameErrors = FrameErrors::Ignore;

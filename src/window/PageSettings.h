@@ -21,6 +21,9 @@ struct PageSettings {
   std::chrono::seconds responseTimeout{30};    // TOLLAVEN_RESPONSE_TIMEOUT: a document's wait for its response
   std::chrono::seconds hungPageTimeout{15};    // TOLLAVEN_HUNG_PAGE_TIMEOUT: a page that stopped answering
   FrameErrors frameErrors = FrameErrors::End;  // TOLLAVEN_FRAME_ERRORS: "end" or "ignore"
+  // TOLLAVEN_IDLE_RESET: how long without a visitor's input before the kiosk
+  // starts over for the next one (IdleClock); 0 for never.
+  std::chrono::seconds idleReset{0};
 };
 
 // The value of an environment variable, nullopt when it is not set.

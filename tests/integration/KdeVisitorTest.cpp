@@ -8,12 +8,14 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "harness/Compositor.h"
 #include "harness/KioskOnWayland.h"
 #include "harness/KwinHands.h"
 #include "harness/KwinWindows.h"
 #include "harness/Text.h"
+#include "harness/VisitedPage.h"
 #include "harness/Waits.h"
 #include "harness/Windows.h"
 
@@ -55,6 +57,9 @@ class KdeVisitorTest : public KioskOnWayland {
       return server_.WaitFor(seen, 100ms).has_value();
     })) << Requests();
   }
+
+  // How often the server has seen `target`.
+  long Seen(const std::string& target) const { return server_.TimesAsked(target); }
 
   static Compositor* kwin_;
 };
@@ -115,6 +120,43 @@ INSTANTIATE_TEST_SUITE_P(
         PopupCase{"EditingMenuFromTheMenuKey", [](KwinHands& hands) { hands.Key(kKeyMenu); }, {640, 900}},
         PopupCase{"ListDropDown", [](KwinHands& hands) { hands.Click(kLeftButton); }, {250, 325}}),
     [](const testing::TestParamInfo<PopupCase>& p) { return std::string(p.param.name); });
+
+// A visitor follows a link and zooms the next page; once nobody has
+// touched the screen for the idle reset's time, the kiosk shows the site's
+// own address again, at scale 1, with no page to go back to, and says so
+// once. Nobody touches that page: it is left alone.
+TEST_F(KdeVisitorTest, ATouchedKioskStartsOverWhenIdleAndAnUntouchedOneStays) {
+  server_.Set("/a",
+              {200, VisitedPage("a", "", "<a href=/b style='display:block; height:300px; background:white'>next</a>")});
+  server_.Set("/b", {200, VisitedPage("b", "", "")});
+  server_.Set("/report", {200, "", "text/plain"});
+  folder_.WriteSite("site.txt", server_.Url("/a") + "\n");
+  const std::string fresh = "/report?loaded&page=a&length=1&scale=1.0";
+  Start({"site"}, {{"TOLLAVEN_IDLE_RESET", "2"}});
+  ASSERT_TRUE(server_.WaitFor(fresh, kPatience)) << Requests() << Log();
+  ASSERT_TRUE(KioskActive()) << Log();
+
+  KwinHands hands(kwin_->Socket());
+  // The seat has a touch screen from the fake input's first touch on.
+  ASSERT_TRUE(WaitUntil([&] {
+    hands.Tap(640, 150);
+    return server_.WaitFor("/report?loaded&page=b&length=2&scale=1.0", 500ms).has_value();
+  })) << Requests();
+  hands.Pinch(640, 600, 100, 500);
+  ASSERT_TRUE(server_.WaitFor("/report?zoomed&page=b&length=2&scale=3.0", kPatience)) << Requests();
+  const auto lastTouch = std::chrono::steady_clock::now();
+
+  ASSERT_TRUE(WaitUntil([&] { return Seen(fresh) == 2; })) << Requests() << Log();
+  const auto startedOver = server_.RequestTimes("/a").back();
+  EXPECT_GE(startedOver - lastTouch, 1900ms) << "the kiosk started over while a visitor was there";
+  EXPECT_LT(startedOver - lastTouch, 4s);
+  EXPECT_EQ(KioskReports(ReadText(LogPath())),
+            std::vector<std::string>{"tollaven: idle for 2 s: showing " + server_.Url("/a") + " again"});
+
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(Seen(fresh), 2) << "the page nobody touched was shown again\n" << Requests();
+  EXPECT_EQ(kiosk_->Wait(0ms), std::nullopt) << Log();
+}
 
 }  // namespace
 }  // namespace tollaven::harness

@@ -28,12 +28,14 @@ struct FakeBrowser : BrowserView {
     if (navigations.empty()) hideCallsAtFirstNavigation = hideCalls;
     navigations.push_back(address);
   }
+  void StartOver(const std::string& address) override { startedOver.push_back(address); }
   void HideScrollBars() override {
     ++hideCalls;
     if (hideFails) throw std::runtime_error("no body");
   }
   void End() override { ++ended; }
   int ended = 0;
+  std::vector<std::string> startedOver;
 };
 
 struct FakeHost : WindowHost {
@@ -230,6 +232,18 @@ TEST(KioskWindowLogic, ScrollBarsAreHiddenBeforeTheFirstPageAndAfterEachDocument
   rig.browser.hideFails = true;
   rig.window.OnDocumentComplete();
   EXPECT_EQ(rig.browser.hideCalls, 3);
+  EXPECT_TRUE(rig.settings.changes.empty());
+  EXPECT_FALSE(rig.runtime.terminatedWith);
+}
+
+// Idle, the kiosk shows the site it was started with, not the page the
+// visitor left, and says so; it runs on in its mode.
+TEST(KioskWindowLogic, IdleShowsTheSitesAddressAfreshInOneLineAndTheKioskRunsOn) {
+  Rig rig;
+  rig.window.OnIdle(std::chrono::seconds(90));
+  EXPECT_EQ(rig.browser.startedOver, std::vector<std::string>{"http://kiosk/"});
+  EXPECT_EQ(rig.browser.navigations, std::vector<std::string>{"http://kiosk/"}) << "no navigation of its own";
+  EXPECT_EQ(rig.runtime.reports, std::vector<std::string>{"idle for 90 s: showing http://kiosk/ again"});
   EXPECT_TRUE(rig.settings.changes.empty());
   EXPECT_FALSE(rig.runtime.terminatedWith);
 }

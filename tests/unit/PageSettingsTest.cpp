@@ -27,7 +27,7 @@ TEST(PageSettings, UnsetOrEmptyMeansTheDefaults) {
     std::map<std::string, std::string> variables;
     if (value.empty()) {
       for (const char* name : {"TOLLAVEN_DIALOG_TIMEOUT", "TOLLAVEN_RESPONSE_TIMEOUT", "TOLLAVEN_HUNG_PAGE_TIMEOUT",
-                               "TOLLAVEN_FRAME_ERRORS"}) {
+                               "TOLLAVEN_FRAME_ERRORS", "TOLLAVEN_IDLE_RESET"}) {
         variables[name] = "";
       }
     }
@@ -37,6 +37,7 @@ TEST(PageSettings, UnsetOrEmptyMeansTheDefaults) {
     EXPECT_EQ(settings.responseTimeout, 30s) << value;
     EXPECT_EQ(settings.hungPageTimeout, 15s) << value;
     EXPECT_EQ(settings.frameErrors, FrameErrors::End) << value;
+    EXPECT_EQ(settings.idleReset, 0s) << value << ": no idle reset unless asked for";
     EXPECT_TRUE(complaints.empty()) << value;
   }
 }
@@ -60,6 +61,14 @@ TEST(PageSettings, EachValueTakenOrNamedInOneLineWithWhatStays) {
        "TOLLAVEN_HUNG_PAGE_TIMEOUT=2.5 is not a whole number of seconds from 1 to 86400; a page that stops "
        "answering ends the kiosk after 15 s"},
       {"TOLLAVEN_DIALOG_TIMEOUT", "0", ""},
+      {"TOLLAVEN_IDLE_RESET", "0", ""},
+      {"TOLLAVEN_IDLE_RESET", "1", ""},
+      {"TOLLAVEN_IDLE_RESET", "2m",
+       "TOLLAVEN_IDLE_RESET=2m is not a whole number of seconds from 0 to 86400; the kiosk does not start over when "
+       "idle"},
+      {"TOLLAVEN_IDLE_RESET", "86401",
+       "TOLLAVEN_IDLE_RESET=86401 is not a whole number of seconds from 0 to 86400; the kiosk does not start over "
+       "when idle"},
       {"TOLLAVEN_FRAME_ERRORS", "ignore", ""},
       {"TOLLAVEN_FRAME_ERRORS", "end", ""},
       {"TOLLAVEN_FRAME_ERRORS", "Ignore",
@@ -77,12 +86,14 @@ TEST(PageSettings, EachValueTakenOrNamedInOneLineWithWhatStays) {
   const PageSettings settings = Read({{"TOLLAVEN_RESPONSE_TIMEOUT", "5"},
                                       {"TOLLAVEN_HUNG_PAGE_TIMEOUT", "3"},
                                       {"TOLLAVEN_DIALOG_TIMEOUT", "7"},
-                                      {"TOLLAVEN_FRAME_ERRORS", "ignore"}},
+                                      {"TOLLAVEN_FRAME_ERRORS", "ignore"},
+                                      {"TOLLAVEN_IDLE_RESET", "120"}},
                                      complaints);
   EXPECT_EQ(settings.responseTimeout, 5s);
   EXPECT_EQ(settings.hungPageTimeout, 3s);
   EXPECT_EQ(settings.dialogTimeout, 7s);
   EXPECT_EQ(settings.frameErrors, FrameErrors::Ignore);
+  EXPECT_EQ(settings.idleReset, 120s);
 }
 
 }  // namespace

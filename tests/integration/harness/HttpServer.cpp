@@ -138,6 +138,17 @@ std::vector<std::string> HttpServer::Requests() const {
   return requests_;
 }
 
+long HttpServer::TimesAsked(const std::string& target) const {
+  const std::lock_guard lock(mutex_);
+  return std::count(requests_.begin(), requests_.end(), target);
+}
+
+std::string HttpServer::RequestList() const {
+  std::string all = "requests seen:\n";
+  for (const std::string& target : Requests()) all += "  " + target + "\n";
+  return all;
+}
+
 std::vector<std::string> HttpServer::HeaderSentWith(const std::string& target, const std::string& name) const {
   const std::lock_guard lock(mutex_);
   std::vector<std::string> values;

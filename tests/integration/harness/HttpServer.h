@@ -50,6 +50,10 @@ class HttpServer {
 
   // Request targets seen so far, query strings included, in order.
   std::vector<std::string> Requests() const;
+  // How many requests were for exactly `target` (query string included).
+  long TimesAsked(const std::string& target) const;
+  // Requests(), one an indented line after "requests seen:", for a test's message.
+  std::string RequestList() const;
   // The value of header `name` (any case) in each request for `target`
   // (query string included), in order; empty for a request without it.
   std::vector<std::string> HeaderSentWith(const std::string& target, const std::string& name) const;

@@ -62,11 +62,7 @@ addEventListener('resize', report);
 
   std::string LogPath() const { return folder_.Path() + "/kiosk.log"; }
   std::string Log() const { return "kiosk output:\n" + ReadText(LogPath()); }
-  std::string Requests() const {
-    std::string all = "requests seen:\n";
-    for (const std::string& target : server_.Requests()) all += "  " + target + "\n";
-    return all;
-  }
+  std::string Requests() const { return server_.RequestList(); }
   bool WatcherRunning() const { return harness::Run({"pgrep", "-f", folder_.Path() + "/tollaven-guard"}).status == 0; }
 
   HttpServer server_;

@@ -14,9 +14,6 @@ namespace {
 
 constexpr uint32_t kPressed = 1;
 constexpr uint32_t kReleased = 0;
-// Touch screens report about every 10 ms; GTK's gestures want several
-// updates to see a pinch.
-constexpr auto kTouchInterval = std::chrono::milliseconds(12);
 constexpr int kSteps = 20;
 
 }  // namespace
@@ -93,22 +90,22 @@ void KwinHands::Touch(unsigned id, double x, double y, bool down) {
   }
 }
 
-void KwinHands::Frame() {
+void KwinHands::Frame(std::chrono::milliseconds step) {
   org_kde_kwin_fake_input_touch_frame(connection_->input);
   connection_->Sent();
-  std::this_thread::sleep_for(kTouchInterval);
+  std::this_thread::sleep_for(step);
 }
 
-void KwinHands::Pinch(double x, double y, double from, double to) {
+void KwinHands::Pinch(double x, double y, double from, double to, std::chrono::milliseconds step) {
   Touch(0, x - from / 2, y, true);
   Frame();
   Touch(1, x + from / 2, y, true);
   Frame();
-  for (int step = 1; step <= kSteps; ++step) {
-    const double apart = from + (to - from) * step / kSteps;
+  for (int i = 1; i <= kSteps; ++i) {
+    const double apart = from + (to - from) * i / kSteps;
     Touch(0, x - apart / 2, y, false);
     Touch(1, x + apart / 2, y, false);
-    Frame();
+    Frame(step);
   }
   org_kde_kwin_fake_input_touch_up(connection_->input, 1);
   Frame();
@@ -123,6 +120,13 @@ void KwinHands::Swipe(double x, double y, double dx, double dy) {
     Touch(0, x + dx * step / kSteps, y + dy * step / kSteps, false);
     Frame();
   }
+  org_kde_kwin_fake_input_touch_up(connection_->input, 0);
+  Frame();
+}
+
+void KwinHands::Tap(double x, double y) {
+  Touch(0, x, y, true);
+  Frame();
   org_kde_kwin_fake_input_touch_up(connection_->input, 0);
   Frame();
 }

@@ -29,15 +29,19 @@ class KwinHands {
   void PointTo(double x, double y);
   void Click(unsigned button);
   // Two fingers around (x, y), `from` pixels apart, moving to `to` apart
-  // horizontally in small steps, then lifted.
-  void Pinch(double x, double y, double from, double to);
+  // horizontally in 20 steps `step` apart (a touch screen reports about
+  // every 10 ms), then lifted.
+  void Pinch(double x, double y, double from, double to,
+             std::chrono::milliseconds step = std::chrono::milliseconds(12));
   // One finger at (x, y), moved by (dx, dy), then lifted.
   void Swipe(double x, double y, double dx, double dy);
+  // One finger down at (x, y) and lifted.
+  void Tap(double x, double y);
 
  private:
   struct Connection;
   void Touch(unsigned id, double x, double y, bool down);
-  void Frame();
+  void Frame(std::chrono::milliseconds step = std::chrono::milliseconds(12));
   Connection* connection_;
 };
 

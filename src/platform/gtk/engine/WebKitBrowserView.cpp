@@ -9,6 +9,7 @@
 #include "platform/gtk/engine/PageEncoding.h"
 #include "platform/gtk/engine/PageLanguagesSetting.h"
 #include "platform/gtk/engine/ProxyInUse.h"
+#include "platform/gtk/engine/SessionHistory.h"
 #include "platform/gtk/engine/SiteData.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
 #include "window/AddressCredentials.h"
@@ -97,9 +98,17 @@ void WebKitBrowserView::Navigate(const std::string& address) {
   loadQueued_ = true;
 }
 
+void WebKitBrowserView::StartOver(const std::string& address) {
+  policy_.LeaveForNextVisitor(true);
+  Navigate(address);
+  startOverQueued_ = true;
+}
+
 gboolean WebKitBrowserView::StartLoad(gpointer self) {
   auto* browser = static_cast<WebKitBrowserView*>(self);
   browser->loadQueued_ = false;
+  browser->newVisitLoading_ = browser->newVisitLoading_ || browser->startOverQueued_;
+  browser->startOverQueued_ = false;
   if (browser->loadUri_.empty()) {
     browser->events_.OnNavigationError({browser->addressGiven_, "blank address"});
   } else {
@@ -165,6 +174,11 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
       // The document may have come with a page process of its own.
       browser->processes_.Look();
       browser->hungPage_.DocumentCommitted();
+      if (browser->newVisitLoading_) {
+        browser->newVisitLoading_ = false;
+        browser->policy_.LeaveForNextVisitor(false);
+        KeepOnlyShownPage(view);
+      }
       // A blocked port is refused inside the engine: the page commits an
       // empty document and no failure is reported.
       if (blank && browser->pageRequested_) browser->Fail(browser->requestedUri_, "port blocked by the browser");

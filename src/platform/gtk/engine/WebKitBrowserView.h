@@ -10,6 +10,10 @@
 //    (see PageAddress); the load starts on the main loop once GDK has seen any
 //    display-mode change made before it, because the page process takes the
 //    screen's size from GDK's monitors once, when it starts;
+//  - start over (for the next visitor): the address loaded as by navigate,
+//    replacing any load under way; a new load shows the page at its own
+//    scale, as the engine starts every new page, and once it has come the
+//    history holds it alone (SessionHistory);
 //  - scroll bars: a user style sheet for the top frame sets
 //    `scrollbar-width: none` on the root and the body of every document
 //    shown there, documents rewritten by their own scripts included; nothing
@@ -71,6 +75,7 @@ class WebKitBrowserView : public BrowserView {
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
 
   void Navigate(const std::string& address) override;
+  void StartOver(const std::string& address) override;
   void HideScrollBars() override;
   void End() override;
 
@@ -120,8 +125,10 @@ class WebKitBrowserView : public BrowserView {
   std::string committedUri_;   // the page's address once its document came
   std::string loadUri_;        // what Navigate will load once the main loop runs
   bool loadQueued_ = false;
-  std::string requestedUri_;    // the current top-level load's address
-  bool pageRequested_ = false;  // the current top-level load asked for more than about:blank
+  bool startOverQueued_ = false;  // the queued load starts a new visit
+  bool newVisitLoading_ = false;  // its history is cut once its page comes
+  std::string requestedUri_;      // the current top-level load's address
+  bool pageRequested_ = false;    // the current top-level load asked for more than about:blank
   bool scrollBarsHidden_ = false;
 };
 

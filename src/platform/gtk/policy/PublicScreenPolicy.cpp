@@ -53,6 +53,11 @@ PublicScreenPolicy::PublicScreenPolicy(WebKitWebView* view, BrowserEvents& event
 
 WebKitWebsitePolicies* PublicScreenPolicy::NewWebsitePolicies() { return NewMediaAutoplayPolicies(); }
 
+void PublicScreenPolicy::LeaveForNextVisitor(bool leaving) {
+  leaving_ = leaving;
+  if (leaving_) dialogBound_.AnswerNow();
+}
+
 // The page sees the chooser dismissed, as if the visitor had closed it.
 gboolean PublicScreenPolicy::RefuseFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
   auto* policy = static_cast<PublicScreenPolicy*>(self);
@@ -97,6 +102,13 @@ GtkWidget* PublicScreenPolicy::OpenInThisView(WebKitWebView* view, WebKitNavigat
 
 gboolean PublicScreenPolicy::BoundScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
   auto* policy = static_cast<PublicScreenPolicy*>(self);
+  if (policy->leaving_) {
+    // Answered as the handler returns: left unset, as Cancel.
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    }
+    return TRUE;
+  }
   ScriptDialogKind kind = ScriptDialogKind::Alert;
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:

@@ -26,6 +26,9 @@
 //   a drop from another       refuses it: the page sees no drag, the view  a file dragged in would be shown,
 //   window (a file, an        does not navigate; a drag that starts in     or sent by an upload form
 //   address, text)            the page drops as before
+//   a script dialog, or to    while the kiosk starts over for the next     the next visitor is not to find
+//   stay, as the kiosk        visitor: answered at once, as Cancel; the    the last one's dialog, nor the
+//   starts over               page lets itself be left                     last one's page kept
 //
 // Each refusal, and each dialog, is told to the window (BrowserEvents),
 // which writes one line for it on standard error.
@@ -63,6 +66,13 @@ class PublicScreenPolicy {
   // The view's own policies, for creating it: media that plays by itself.
   static WebKitWebsitePolicies* NewWebsitePolicies();
 
+  // While the kiosk leaves the page for the next visitor (`leaving`), until
+  // the next page has come: a script dialog shown is answered as its
+  // Cancel at once, and so is any that comes meanwhile, but the page's
+  // question whether to leave it, which lets it go: the next visitor is not
+  // to find the last one's dialog, nor the last one's page kept.
+  void LeaveForNextVisitor(bool leaving);
+
  private:
   static gboolean RefuseFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
   static void RefuseDownload(WebKitWebContext* context, WebKitDownload* download, gpointer self);
@@ -93,6 +103,7 @@ class PublicScreenPolicy {
   SilentPrinting printing_;
   ScriptDialogBound dialogBound_;
   std::vector<std::unique_ptr<EventFilter>> filters_;
+  bool leaving_ = false;
 };
 
 }  // namespace tollaven

@@ -36,16 +36,21 @@ void ScriptDialogBound::Forget() {
   dialog_ = nullptr;
 }
 
+void ScriptDialogBound::AnswerNow() {
+  if (dialog_ == nullptr) return;
+  // Nothing set on the dialog: it answers as Cancel. A dialog answered
+  // already ignores this.
+  webkit_script_dialog_close(dialog_);
+  GtkWidget* shown = nullptr;
+  gtk_container_forall(GTK_CONTAINER(view_), CollectEngineDialog, &shown);
+  if (shown != nullptr) gtk_widget_destroy(shown);
+  Forget();
+}
+
 gboolean ScriptDialogBound::OnBoundPassed(gpointer self) {
   auto* bound = static_cast<ScriptDialogBound*>(self);
   bound->timer_ = 0;
-  // Nothing set on the dialog: it answers as Cancel. A dialog answered
-  // already ignores this.
-  webkit_script_dialog_close(bound->dialog_);
-  GtkWidget* shown = nullptr;
-  gtk_container_forall(GTK_CONTAINER(bound->view_), CollectEngineDialog, &shown);
-  if (shown != nullptr) gtk_widget_destroy(shown);
-  bound->Forget();
+  bound->AnswerNow();
   return G_SOURCE_REMOVE;
 }
 

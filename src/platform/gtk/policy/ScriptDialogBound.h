@@ -29,6 +29,9 @@ class ScriptDialogBound {
   std::chrono::seconds bound() const { return bound_; }
   // From the view's script-dialog signal, before the engine shows `dialog`.
   void Watch(WebKitScriptDialog* dialog);
+  // Answers the dialog being timed, if any, as its Cancel now, as the
+  // bound's passing would.
+  void AnswerNow();
 
  private:
   void Forget();

@@ -21,7 +21,8 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, Ke
       browser_(kiosk_, pageSettings),
       keys_(window_, backend_.escapeHeldOnFocus),
       kiosk_(std::move(services), browser_, *this, keys_),
-      stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}} {
+      stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}},
+      idleReset_(pageSettings.idleReset) {
   gtk_window_set_title(window_, kCaption);
   gtk_window_set_decorated(window_, FALSE);
   gtk_container_add(GTK_CONTAINER(window_), browser_.widget());
@@ -42,8 +43,13 @@ void GtkKioskWindow::ConnectSignals() {
 void GtkKioskWindow::Run() {
   kiosk_.OnLoad();
   // After start-up: the usage box closes by its own keys.
-  input_ =
-      std::make_unique<VisitorInput>(VisitorInput::Handlers{[this](Key key) { return kiosk_.OnKeyDown(key); }, {}});
+  if (idleReset_.count() > 0) {
+    idle_ = std::make_unique<IdleWatch>(idleReset_, [this](std::chrono::seconds idle) { kiosk_.OnIdle(idle); });
+  }
+  input_ = std::make_unique<VisitorInput>(VisitorInput::Handlers{[this](Key key) { return kiosk_.OnKeyDown(key); },
+                                                                 [this] {
+                                                                   if (idle_) idle_->OnInput();
+                                                                 }});
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_main();
 }

@@ -13,9 +13,10 @@
 //    mode changes;
 //  - key presses seen before any of the program's windows gets them (the
 //    page, its script dialog and the page's popups, such as its editing
-//    menu, alike: see VisitorInput) once start-up has run, the 1 ms timer from creation on
-//    (on its own thread, see TickThread), the close request, and SIGTERM,
-//    SIGINT and SIGHUP, all handed to the window logic on the main loop.
+//    menu, alike: see VisitorInput) once start-up has run, the 1 ms timer
+//    from creation on (on its own thread, see TickThread), the close
+//    request, and SIGTERM, SIGINT and SIGHUP, all handed to the window
+//    logic on the main loop.
 //  - on Wayland (WindowBackend::compositorPlaces) the compositor places and
 //    sizes the full-screen toplevel over the output, also after a switch, so
 //    the window neither places itself nor asks to be presented; where the
@@ -24,7 +25,10 @@
 //  - the key state is the window's own (WindowKeyState), with the backend's
 //    query for a key already held when the focus arrives;
 //  - the display kept awake (the backend's KeepAwake) from the window's
-//    first map on, for the window's whole life.
+//    first map on, for the window's whole life;
+//  - the idle reset, when the operator asks for it: every input a visitor
+//    gives any of the program's windows (VisitorInput) counts, and the
+//    window logic starts over once the time has passed (IdleWatch).
 // Not yet: more than one monitor of a changed size (the primary one is covered).
 
 #include <gtk/gtk.h>
@@ -40,6 +44,7 @@
 #include "platform/gtk/engine/WebKitBrowserView.h"
 #include "platform/gtk/keys/VisitorInput.h"
 #include "platform/gtk/keys/WindowKeyState.h"
+#include "platform/gtk/shell/IdleWatch.h"
 #include "platform/gtk/shell/TickThread.h"
 #include "window/KioskWindow.h"
 #include "window/WindowHost.h"
@@ -65,7 +70,9 @@ using KeepAwakeFor = std::unique_ptr<KeepAwake> (*)(GtkWindow* shown);
 
 class GtkKioskWindow : public WindowHost {
  public:
-  // `pageSettings`: the operator's bounds for the pages (WebKitBrowserView).
+  // `pageSettings`: the operator's bounds for the pages (WebKitBrowserView),
+  // and how long without input before the kiosk starts over for the next
+  // visitor (IdleWatch), if at all.
   GtkKioskWindow(KioskServices services, WindowBackend backend, KeepAwakeFor keepAwake,
                  const PageSettings& pageSettings);
   GtkKioskWindow(const GtkKioskWindow&) = delete;
@@ -103,6 +110,8 @@ class GtkKioskWindow : public WindowHost {
   std::unique_ptr<KeepAwake> awake_;
   // Full screen waits for the primary the backend names to reach GDK.
   bool awaitingPrimary_ = false;
+  std::chrono::seconds idleReset_;  // 0: none
+  std::unique_ptr<IdleWatch> idle_;
   std::unique_ptr<VisitorInput> input_;
 };
 
