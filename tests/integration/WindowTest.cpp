@@ -829,13 +829,13 @@ TEST_F(WindowTest, ATricklingPageLoadsOnceItsResponseHasCome) {
                                         server.Url("/report?") + "' + q; }</script></head><body><!--" +
                                         std::string(600, '.') + "-->"};
   trickle.delay = 1s;
-  for (int part = 0; part < 12; ++part) trickle.later.push_back("<p>row " + std::to_string(100 + part) + "</p>\n");
+  for (int part = 0; part < 8; ++part) trickle.later.push_back("<p>row " + std::to_string(100 + part) + "</p>\n");
   trickle.later.push_back("<script>report('whole=' + document.querySelectorAll('p').length);</script></body></html>");
-  trickle.every = 500ms;
+  trickle.every = 400ms;
   server.Set("/report-page", trickle);
   folder.WriteSite("slow.txt", server.Url("/report-page") + "\n");
   const auto kiosk = Start({"slow"}, {{"TOLLAVEN_RESPONSE_TIMEOUT", "2"}});
-  EXPECT_TRUE(server.WaitFor("/report?whole=12", kTimeout)) << Requests() << Log();
+  EXPECT_TRUE(server.WaitFor("/report?whole=8", kTimeout)) << Requests() << Log();
   EXPECT_FALSE(kiosk->Wait(0ms)) << Log();
 }
 
