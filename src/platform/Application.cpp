@@ -18,6 +18,7 @@
 #include "platform/BackendChoice.h"
 #include "platform/KioskParts.h"
 #include "platform/SessionProbe.h"
+#include "platform/gtk/engine/PageSandbox.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
 #include "platform/gtk/shell/GtkMessageBox.h"
 #include "platform/gtk/shell/ScreenScale.h"
@@ -64,6 +65,8 @@ int RunApplication(int argc, const char* const* argv) {
   PrepareEngine();
   // Before any library has a chance to write, and before any thread.
   SetLibraryMessagesAside();
+  // Answered while GTK starts.
+  StartSandboxCheck();
   const Backend& backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
   const KioskParts parts = KioskPartsFor(backend);
   const bool wayland = backend.windowSystem == WindowSystem::Wayland;
@@ -83,8 +86,12 @@ int RunApplication(int argc, const char* const* argv) {
   }
   KeepPageScaleSingle();
   const auto [claim, displayName] = parts.claim();
-  // The usage message alone touches no display.
+  // The usage message alone touches no display, and shows no page.
   if (!runtime.CommandLine().empty()) {
+    if (const auto refusal = SandboxRefusal()) {
+      runtime.Report(*refusal);
+      return exit_status::kNoSandbox;
+    }
     if (const auto refused = RefusedClaim(*claim, displayName, runtime)) return *refused;
   }
   PosixSiteFiles files;

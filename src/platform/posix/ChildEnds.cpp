@@ -67,16 +67,17 @@ bool ParentAndName(pid_t pid, pid_t& parent, std::string& name) {
 
 }  // namespace
 
-std::vector<pid_t> ChildrenNamed(std::string_view commandPrefix) {
+std::vector<pid_t> ChildrenNamed(std::string_view commandPrefix) { return ChildrenOf(::getpid(), commandPrefix); }
+
+std::vector<pid_t> ChildrenOf(pid_t parentPid, std::string_view commandPrefix) {
   std::vector<pid_t> children;
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return children;
-  const pid_t self = ::getpid();
   while (const dirent* entry = ::readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
     pid_t parent = 0;
     std::string name;
-    if (pid > 0 && ParentAndName(pid, parent, name) && parent == self && name.starts_with(commandPrefix)) {
+    if (pid > 0 && ParentAndName(pid, parent, name) && parent == parentPid && name.starts_with(commandPrefix)) {
       children.push_back(pid);
     }
   }

@@ -15,8 +15,8 @@
 //    library's, which note the status of a watched child on its way to their
 //    caller), or, while it has not been reaped yet, the status read without
 //    reaping it (WNOWAIT), so the child watch still gets it.
-// Not yet: a process whose parent is another child (a sandbox launcher's):
-// the status seen is the launcher's.
+// Not yet: the wait status of a process whose parent is another child (a
+// sandbox launcher's): only the launcher's can be seen.
 
 #include <sys/types.h>
 
@@ -30,6 +30,8 @@
 namespace tollaven {
 
 std::vector<pid_t> ChildrenNamed(std::string_view commandPrefix);
+// The same for the children of `parent`, any process.
+std::vector<pid_t> ChildrenOf(pid_t parent, std::string_view commandPrefix);
 
 // Notes the status of `child` when it is reaped; up to 16 children at a time,
 // the oldest forgotten first.

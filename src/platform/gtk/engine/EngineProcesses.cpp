@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/gtk/engine/EngineProcesses.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -15,34 +14,41 @@ namespace {
 // cut to 15 characters.
 constexpr const char* kPageProcess = "WebKitWebProces";
 constexpr const char* kNetworkProcess = "WebKitNetworkPr";
+constexpr const char* kSandbox = "bwrap";
 
 // The engine may hear of an end a moment before the process has gone.
 constexpr std::chrono::milliseconds kPatience{500};
 
-void Add(std::vector<pid_t>& noted, const std::vector<pid_t>& seen) {
-  for (const pid_t pid : seen) {
-    if (std::find(noted.begin(), noted.end(), pid) != noted.end()) continue;
-    noted.push_back(pid);
-    WatchChild(pid);
-  }
-}
-
 }  // namespace
 
 void EngineProcesses::Look() {
-  Add(pages_, ChildrenNamed(kPageProcess));
-  Add(networks_, ChildrenNamed(kNetworkProcess));
+  const auto add = [](std::vector<Watched>& noted, const Watched& seen) {
+    for (const Watched& each : noted) {
+      if (each.waited == seen.waited) return;
+    }
+    noted.push_back(seen);
+    WatchChild(seen.waited);
+  };
+  for (const pid_t page : ChildrenNamed(kPageProcess)) add(pages_, {page, page, false});
+  for (const pid_t launcher : ChildrenNamed(kSandbox)) {
+    for (const pid_t inner : ChildrenOf(launcher, kSandbox)) {
+      for (const pid_t page : ChildrenOf(inner, kPageProcess)) add(pages_, {launcher, page, true});
+    }
+  }
+  for (const pid_t network : ChildrenNamed(kNetworkProcess)) add(networks_, {network, network, false});
   outOfMemory_.Recount();
 }
 
-std::optional<ProcessEnd> EngineProcesses::EndOfOne(const std::vector<pid_t>& processes) {
+std::optional<ProcessEnd> EngineProcesses::EndOfOne(const std::vector<Watched>& processes) {
   const auto giveUp = std::chrono::steady_clock::now() + kPatience;
   while (true) {
-    for (const pid_t pid : processes) {
-      const std::optional<ChildExit> exit = ExitOf(pid, std::chrono::milliseconds(0));
+    for (const Watched& each : processes) {
+      std::optional<ChildExit> exit = ExitOf(each.waited, std::chrono::milliseconds(0));
       if (!exit) continue;
+      // The sandbox's launcher exits as its program ended: 128 + the signal.
+      if (each.sandboxed && !exit->signalled && exit->number > 128) exit = ChildExit{true, exit->number - 128};
       const bool killed = exit->signalled && exit->number == SIGKILL;
-      return ProcessEnd{ProcessEnd::EngineSays::Crashed, exit, killed && outOfMemory_.Ended(pid)};
+      return ProcessEnd{ProcessEnd::EngineSays::Crashed, exit, killed && outOfMemory_.Ended(each.own)};
     }
     if (std::chrono::steady_clock::now() >= giveUp) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -8,7 +8,11 @@
 // Implemented: the processes are noted by their command names whenever the
 // view asks (each document may come with a page process of its own); how a
 // noted process ended is its wait status (ChildEnds) and, for SIGKILL,
-// whether the kernel's out-of-memory killer sent it (OutOfMemoryKills).
+// whether the kernel's out-of-memory killer sent it (OutOfMemoryKills); a
+// page process in the engine's sandbox is the grandchild of the sandbox's
+// launcher (bwrap, whose child runs it in a pid namespace of its own), and
+// its end is the launcher's, which exits as its program did (128 + the
+// signal that ended it).
 // Not yet: a page process started and ended between two looks.
 
 #include <sys/types.h>
@@ -32,10 +36,17 @@ class EngineProcesses {
   std::optional<ProcessEnd> NetworkProcessEnd();
 
  private:
-  std::optional<ProcessEnd> EndOfOne(const std::vector<pid_t>& processes);
+  // A process of the engine's: the one the kiosk can wait for (the process
+  // itself, or the sandbox's launcher it runs under) and its own pid.
+  struct Watched {
+    pid_t waited;
+    pid_t own;
+    bool sandboxed;
+  };
+  std::optional<ProcessEnd> EndOfOne(const std::vector<Watched>& processes);
 
-  std::vector<pid_t> pages_;
-  std::vector<pid_t> networks_;
+  std::vector<Watched> pages_;
+  std::vector<Watched> networks_;
   OutOfMemoryKills outOfMemory_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/gtk/engine/PageAddress.h"
 #include "platform/gtk/engine/PageEncoding.h"
 #include "platform/gtk/engine/PageLanguagesSetting.h"
+#include "platform/gtk/engine/PageSandbox.h"
 #include "platform/gtk/engine/ProxyInUse.h"
 #include "platform/gtk/engine/SessionHistory.h"
 #include "platform/gtk/engine/SiteData.h"
@@ -40,11 +41,12 @@ std::string NoResponseCause(std::chrono::seconds bound) {
   return "no response within " + std::to_string(bound.count()) + " s";
 }
 
-// Site data, languages, the website policies and the looping-video script
-// are fixed when the view is made.
-WebKitWebView* NewKioskView() {
+// Site data, languages, the sandbox, the website policies and the
+// looping-video script are fixed when the view is made.
+WebKitWebView* NewKioskView(const std::optional<std::string>& readableFolder) {
   WebKitWebContext* context = NewSiteDataContext();
   SetPageLanguages(context);
+  ConfinePages(context, readableFolder);
   WebKitWebsitePolicies* policies = PublicScreenPolicy::NewWebsitePolicies();
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
@@ -56,10 +58,11 @@ WebKitWebView* NewKioskView() {
 
 }  // namespace
 
-WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, const PageSettings& settings)
+WebKitBrowserView::WebKitBrowserView(BrowserEvents& events, const PageSettings& settings,
+                                     const std::optional<std::string>& readableFolder)
     : events_(events),
       settings_(settings),
-      view_(NewKioskView()),
+      view_(NewKioskView(readableFolder)),
       deadlines_(settings.responseTimeout,
                  [this](const std::string& uri, bool page) {
                    if (page) webkit_web_view_stop_loading(view_);
@@ -164,6 +167,9 @@ void WebKitBrowserView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
     case WEBKIT_LOAD_STARTED:
       browser->pageRequested_ = !blank;
       browser->requestedUri_ = uri != nullptr ? uri : "";
+      // A page process in the sandbox may end, and its launcher be gone,
+      // before the engine tells of the commit.
+      browser->processes_.Look();
       break;
     case WEBKIT_LOAD_COMMITTED:
       browser->committed_ = true;

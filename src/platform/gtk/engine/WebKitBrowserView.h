@@ -4,8 +4,9 @@
 // The embedded browser on WebKitGTK (API 4.1).
 // Implemented:
 //  - the view is made with the kiosk's site data (SiteData: kept across
-//    starts, or memory only) and its website policies (PublicScreenPolicy:
-//    media plays by itself, with its sound);
+//    starts, or memory only), its page processes in the engine's sandbox
+//    (PageSandbox), and its website policies (PublicScreenPolicy: media
+//    plays by itself, with its sound);
 //  - navigate: the address read as desktop browsers read a typed address
 //    (see PageAddress); the load starts on the main loop once GDK has seen any
 //    display-mode change made before it, because the page process takes the
@@ -50,6 +51,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -66,8 +68,10 @@ namespace tollaven {
 class WebKitBrowserView : public BrowserView {
  public:
   // `settings`: the bounds of a script dialog, a document's response and a
-  // page's silence.
-  WebKitBrowserView(BrowserEvents& events, const PageSettings& settings);
+  // page's silence; `readableFolder`: what the page processes may read of
+  // the machine's files (see PageSandbox).
+  WebKitBrowserView(BrowserEvents& events, const PageSettings& settings,
+                    const std::optional<std::string>& readableFolder);
   WebKitBrowserView(const WebKitBrowserView&) = delete;
   WebKitBrowserView& operator=(const WebKitBrowserView&) = delete;
 

@@ -18,14 +18,13 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, Ke
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       backend_(std::move(backend)),
       keepAwake_(keepAwake),
-      browser_(kiosk_, pageSettings),
+      browser_(window_, kiosk_, pageSettings),
       keys_(window_, backend_.escapeHeldOnFocus),
       kiosk_(std::move(services), browser_, *this, keys_),
       stopSignals_{{{this, SIGTERM}, {this, SIGINT}, {this, SIGHUP}}},
       idleReset_(pageSettings.idleReset) {
   gtk_window_set_title(window_, kCaption);
   gtk_window_set_decorated(window_, FALSE);
-  gtk_container_add(GTK_CONTAINER(window_), browser_.widget());
   ConnectSignals();
   // The timer ticks from the window's creation on, before start-up runs.
   tick_ = std::make_unique<TickThread>([this] { return keys_.EscapeDown(); }, [this] { kiosk_.OnTick(); });
@@ -108,7 +107,7 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
   // On Wayland the compositor focuses a new toplevel; there, presenting a
   // mapped window maps it again, and would loop.
   if (!window->backend_.compositorPlaces) gtk_window_present(window->window_);
-  gtk_widget_grab_focus(window->browser_.widget());
+  if (GtkWidget* view = window->browser_.widget()) gtk_widget_grab_focus(view);
   if (!window->awake_ && window->keepAwake_ != nullptr) window->awake_ = window->keepAwake_(window->window_);
   return FALSE;
 }

@@ -4,7 +4,8 @@
 // The kiosk window on GTK 3.
 // Implemented:
 //  - one undecorated top-level window titled "Brisund", whose only child is
-//    the browser, so the browser always fills it;
+//    the browser (put there when start-up navigates, see
+//    DeferredBrowserView), so the browser always fills it;
 //  - maximize as the full-screen window state (_NET_WM_STATE_FULLSCREEN on
 //    X11), which window managers keep above their panels and bars, where a
 //    maximized window leaves them showing; and also cover the primary
@@ -41,7 +42,7 @@
 #include <utility>
 
 #include "display/KeepAwake.h"
-#include "platform/gtk/engine/WebKitBrowserView.h"
+#include "platform/gtk/engine/DeferredBrowserView.h"
 #include "platform/gtk/keys/VisitorInput.h"
 #include "platform/gtk/keys/WindowKeyState.h"
 #include "platform/gtk/shell/IdleWatch.h"
@@ -102,7 +103,7 @@ class GtkKioskWindow : public WindowHost {
   GtkWindow* window_;
   WindowBackend backend_;
   KeepAwakeFor keepAwake_;
-  WebKitBrowserView browser_;
+  DeferredBrowserView browser_;
   WindowKeyState keys_;
   KioskWindow kiosk_;
   std::array<StopSignal, 3> stopSignals_;
