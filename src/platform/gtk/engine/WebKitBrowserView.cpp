@@ -13,6 +13,7 @@
 #include "platform/gtk/engine/SessionHistory.h"
 #include "platform/gtk/engine/SiteData.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
+#include "platform/gtk/shell/DisplayNews.h"
 #include "window/AddressCredentials.h"
 
 namespace tollaven {
@@ -90,33 +91,36 @@ void WebKitBrowserView::ConnectSignals() {
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
-  loadUri_ = PageAddressUri(address);
+  const std::string uri = PageAddressUri(address);
   addressGiven_ = address;
   localPathHint_ = LocalPathHint(address);
-  // A mode change made just before reaches GDK as an event on its own X
-  // connection: a round trip puts it in GDK's queue, and the main loop
-  // handles queued events before this idle callback starts the page process.
-  gdk_display_sync(gtk_widget_get_display(widget()));
-  if (!loadQueued_) g_idle_add(StartLoad, this);
-  loadQueued_ = true;
+  // A mode change made just before reaches GDK as news on its own
+  // connection to the display server: taken in now, so that the page process
+  // the engine starts below is told the screen in force.
+  TakeInDisplayNews(gtk_widget_get_display(widget()));
+  if (uri.empty()) {
+    // Said from the main loop, as a failed load is.
+    g_idle_add(ReportBlankAddress, this);
+    return;
+  }
+  // At once, before the window is first shown, as the engine expects: a
+  // page process started after the view was drawn makes the engine's next
+  // paint of a resized view wait for the process's first picture, up to
+  // 500 ms, holding the page's load back (on Wayland the compositor sends the
+  // full-screen size just then).
+  webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 void WebKitBrowserView::StartOver(const std::string& address) {
   policy_.LeaveForNextVisitor(true);
+  // Before the load starts: its page is the one whose history is cut.
+  newVisitLoading_ = true;
   Navigate(address);
-  startOverQueued_ = true;
 }
 
-gboolean WebKitBrowserView::StartLoad(gpointer self) {
+gboolean WebKitBrowserView::ReportBlankAddress(gpointer self) {
   auto* browser = static_cast<WebKitBrowserView*>(self);
-  browser->loadQueued_ = false;
-  browser->newVisitLoading_ = browser->newVisitLoading_ || browser->startOverQueued_;
-  browser->startOverQueued_ = false;
-  if (browser->loadUri_.empty()) {
-    browser->events_.OnNavigationError({browser->addressGiven_, "blank address"});
-  } else {
-    webkit_web_view_load_uri(browser->view_, browser->loadUri_.c_str());
-  }
+  browser->events_.OnNavigationError({browser->addressGiven_, "blank address"});
   return G_SOURCE_REMOVE;
 }
 

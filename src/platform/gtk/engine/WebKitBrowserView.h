@@ -92,7 +92,7 @@ class WebKitBrowserView : public BrowserView {
   // The address the view shows, for what the page asked.
   std::string ShownPage() const;
 
-  static gboolean StartLoad(gpointer self);
+  static gboolean ReportBlankAddress(gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
                                             GTlsCertificateFlags errors, gpointer self);
@@ -127,10 +127,7 @@ class WebKitBrowserView : public BrowserView {
   std::string localPathHint_;  // added to a failure of that address (LocalPathHint)
   bool committed_ = false;     // a page has come
   std::string committedUri_;   // the page's address once its document came
-  std::string loadUri_;        // what Navigate will load once the main loop runs
-  bool loadQueued_ = false;
-  bool startOverQueued_ = false;  // the queued load starts a new visit
-  bool newVisitLoading_ = false;  // its history is cut once its page comes
+  bool newVisitLoading_ = false;  // the load started starts a new visit: its history is cut once its page comes
   std::string requestedUri_;      // the current top-level load's address
   bool pageRequested_ = false;    // the current top-level load asked for more than about:blank
   bool scrollBarsHidden_ = false;
