@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/posix/ChildEnds.h"
 #include "platform/posix/OutOfMemoryKills.h"
@@ -66,6 +69,40 @@ TEST(ChildEnds, AWatchedChildsEndIsKnownBeforeAndAfterItIsReaped) {
   if (unwatched == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(unwatched, &status, 0), unwatched);
   EXPECT_FALSE(ExitOf(unwatched, 0ms));
+}
+
+// The kernel lists a child under the thread that started it: one started by
+// another thread (as the engine's launcher may) is a child all the same.
+TEST(ChildEnds, ChildrenAreFoundWhicheverThreadStartedThem) {
+  const pid_t fromMain = SleepingChild();
+  pid_t fromThread = 0;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool looked = false;
+  std::thread starter([&] {
+    std::unique_lock<std::mutex> held(lock);
+    fromThread = SleepingChild();
+    changed.notify_all();
+    changed.wait(held, [&] { return looked; });
+  });
+  {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return fromThread != 0; });
+  }
+  for (int i = 0; i < 100 && !(Named(fromMain, "sleep") && Named(fromThread, "sleep")); ++i) ::usleep(10'000);
+  EXPECT_TRUE(Named(fromMain, "sleep"));
+  EXPECT_TRUE(Named(fromThread, "sleep")) << "started by another thread";
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    looked = true;
+  }
+  changed.notify_all();
+  starter.join();
+  for (const pid_t child : {fromMain, fromThread}) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
 }
 
 TEST(OutOfMemoryKills, TheCountersOfTheKiosksControlGroupAreFound) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -65,23 +66,53 @@ bool ParentAndName(pid_t pid, pid_t& parent, std::string& name) {
   return true;
 }
 
+// The children the kernel lists for each thread of `parent` (a child
+// belongs to the thread that started it): a few files, where reading every
+// process's status on a busy machine takes milliseconds each time. nullopt
+// where the kernel keeps no such list.
+std::optional<std::vector<pid_t>> ListedChildren(pid_t parent) {
+  const std::string tasks = "/proc/" + std::to_string(parent) + "/task/";
+  if (::access((tasks + std::to_string(parent) + "/children").c_str(), R_OK) != 0) return std::nullopt;
+  DIR* threads = ::opendir(tasks.c_str());
+  if (threads == nullptr) return std::nullopt;
+  std::vector<pid_t> children;
+  while (const dirent* entry = ::readdir(threads)) {
+    if (entry->d_name[0] == '.') continue;
+    // A thread that has just ended has no list any more.
+    std::ifstream list(tasks + entry->d_name + "/children");
+    for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+  }
+  ::closedir(threads);
+  return children;
+}
+
+// Every process, for a kernel that lists no children.
+std::vector<pid_t> AllProcesses() {
+  std::vector<pid_t> all;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return all;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid > 0) all.push_back(pid);
+  }
+  ::closedir(proc);
+  return all;
+}
+
 }  // namespace
 
 std::vector<pid_t> ChildrenNamed(std::string_view commandPrefix) { return ChildrenOf(::getpid(), commandPrefix); }
 
 std::vector<pid_t> ChildrenOf(pid_t parentPid, std::string_view commandPrefix) {
   std::vector<pid_t> children;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return children;
-  while (const dirent* entry = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+  const auto listed = ListedChildren(parentPid);
+  for (const pid_t pid : listed ? *listed : AllProcesses()) {
     pid_t parent = 0;
     std::string name;
-    if (pid > 0 && ParentAndName(pid, parent, name) && parent == parentPid && name.starts_with(commandPrefix)) {
+    if (ParentAndName(pid, parent, name) && parent == parentPid && name.starts_with(commandPrefix)) {
       children.push_back(pid);
     }
   }
-  ::closedir(proc);
   return children;
 }
 

@@ -8,8 +8,10 @@
 // process as a crash: a kill from outside (the kernel's out-of-memory
 // killer, kill -9) reads as a crash too.
 // Implemented:
-//  - the children of this process whose command name starts with a given
-//    prefix, read from /proc;
+//  - the children of this process, or of another, whose command name starts
+//    with a given prefix, from the kernel's list of each of its threads'
+//    children (/proc/PID/task/TID/children), or, where the kernel keeps
+//    none, from every process's status in /proc;
 //  - how a child named to WatchChild() ended: its wait status as the child
 //    watch reaps it (this program's waitid() and waitpid() are the C
 //    library's, which note the status of a watched child on its way to their
