@@ -8,7 +8,9 @@
 //    (PageSandbox), and its website policies (PublicScreenPolicy: media
 //    plays by itself, with its sound);
 //  - navigate: the address read as desktop browsers read a typed address
-//    (see PageAddress); the load starts on the main loop once GDK has seen any
+//    (see PageAddress); the load starts at once, before the window is first
+//    shown (the engine's paint of a view resized after its page process
+//    started waits for that process, up to 500 ms), once GDK has taken in any
 //    display-mode change made before it, because the page process takes the
 //    screen's size from GDK's monitors once, when it starts;
 //  - start over (for the next visitor): the address loaded as by navigate,
