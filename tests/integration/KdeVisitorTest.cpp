@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -59,6 +60,16 @@ class KdeVisitorTest : public KioskOnWayland {
   }
 
   // How often the server has seen `target`.
+  // Taps at (x, y) until the server has seen `target`: the seat has a touch
+  // screen only from the fake input's first touch on, and the kiosk takes
+  // it up a moment later.
+  void TapUntil(KwinHands& hands, int x, int y, const std::string& target) const {
+    ASSERT_TRUE(WaitUntil([&] {
+      hands.Tap(x, y);
+      return server_.WaitFor(target, 400ms).has_value();
+    })) << Requests();
+  }
+
   long Seen(const std::string& target) const { return server_.TimesAsked(target); }
 
   static Compositor* kwin_;
@@ -121,6 +132,66 @@ INSTANTIATE_TEST_SUITE_P(
         PopupCase{"ListDropDown", [](KwinHands& hands) { hands.Click(kLeftButton); }, {250, 325}}),
     [](const testing::TestParamInfo<PopupCase>& p) { return std::string(p.param.name); });
 
+// The engine zooms between two fingers whatever the page asked; the kiosk
+// zooms a page only as far as its viewport and its touch-action allow.
+TEST_F(KdeVisitorTest, APinchZoomsAPageAsFarAsItsViewportAndTouchActionAllow) {
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string body;  // the pinch is in the middle of the screen
+    double least;      // the scale after the pinch, from
+    double most;       // to
+    std::chrono::milliseconds step = 12ms;
+  };
+  const Case cases[] = {
+      {"no wish", "", "", 2.9, 3.0},
+      {"user-scalable=no", "<meta name=viewport content='width=device-width, user-scalable=no'>", "", 1.0, 1.0},
+      {"user-scalable=0", "<meta name=viewport content='user-scalable=0'>", "", 1.0, 1.0},
+      {"maximum-scale=1", "<meta name=viewport content='initial-scale=1, maximum-scale=1.0'>", "", 1.0, 1.0},
+      // The engine begins to zoom a moment into a pinch (once the page has
+      // told it the page's geometry); a pinch at a person's pace gets there
+      // before the page's maximum.
+      {"maximum-scale=2", "<meta name=viewport content='maximum-scale=2'>", "", 1.9, 2.0, 50ms},
+      {"user-scalable=yes", "<meta name=viewport content='user-scalable=yes'>", "", 2.9, 3.0},
+      {"touch-action pan-x pan-y", "", "<div style='height:100vh; touch-action: pan-x pan-y'></div>", 1.0, 1.0},
+      {"touch-action none on an ancestor", "", "<div style='touch-action: none'><div style='height:100vh'></div></div>",
+       1.0, 1.0},
+      {"touch-action manipulation", "", "<div style='height:100vh; touch-action: manipulation'></div>", 2.9, 3.0},
+  };
+  // Page 0 is for the first touch, the cases' pages follow; each goes on to
+  // the next once it has said how far it was zoomed.
+  const auto page = [&](std::size_t number, const std::string& head, const std::string& body) {
+    const std::string next =
+        "<script>addEventListener('touchend', e => { if (e.touches.length == 0) "
+        "setTimeout(() => location = '/pinch" +
+        std::to_string(number + 1) + "', 600); });</script>";
+    server_.Set("/pinch" + std::to_string(number), {200, VisitedPage(std::to_string(number), head + next, body)});
+  };
+  page(0, "", "");
+  for (std::size_t i = 0; i < std::size(cases); ++i) page(i + 1, cases[i].head, cases[i].body);
+  server_.Set("/report", {200, "", "text/plain"});
+  folder_.WriteSite("pinch.txt", server_.Url("/pinch0") + "\n");
+  Start({"pinch"});
+  ASSERT_TRUE(server_.WaitFor("/report?loaded&page=0", kPatience)) << Requests() << Log();
+  ASSERT_TRUE(KioskActive()) << Log();
+  KwinHands hands(kwin_->Socket());
+  // The first page's tap is the fake input's first touch.
+  TapUntil(hands, 640, 512, "/report?touched&page=0");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string shown = "page=" + std::to_string(i + 1) + "&";
+    ASSERT_TRUE(server_.WaitFor("/report?loaded&" + shown, kPatience)) << Requests();
+    hands.Pinch(640, 512, 100, 500, c.step);
+    const auto lifted = server_.WaitFor("/report?lifted&" + shown, kPatience);
+    ASSERT_TRUE(lifted) << Requests();
+    const double scale = std::stod(lifted->substr(lifted->find("&scale=") + 7));
+    EXPECT_GE(scale, c.least) << *lifted;
+    EXPECT_LE(scale, c.most) << *lifted;
+  }
+  EXPECT_TRUE(KioskReports(ReadText(LogPath())).empty()) << Log();
+}
+
 // A visitor follows a link and zooms the next page; once nobody has
 // touched the screen for the idle reset's time, the kiosk shows the site's
 // own address again, at scale 1, with no page to go back to, and says so
@@ -137,11 +208,7 @@ TEST_F(KdeVisitorTest, ATouchedKioskStartsOverWhenIdleAndAnUntouchedOneStays) {
   ASSERT_TRUE(KioskActive()) << Log();
 
   KwinHands hands(kwin_->Socket());
-  // The seat has a touch screen from the fake input's first touch on.
-  ASSERT_TRUE(WaitUntil([&] {
-    hands.Tap(640, 150);
-    return server_.WaitFor("/report?loaded&page=b&length=2&scale=1.0", 500ms).has_value();
-  })) << Requests();
+  TapUntil(hands, 640, 150, "/report?loaded&page=b&length=2&scale=1.0");
   hands.Pinch(640, 600, 100, 500);
   ASSERT_TRUE(server_.WaitFor("/report?zoomed&page=b&length=2&scale=3.0", kPatience)) << Requests();
   const auto lastTouch = std::chrono::steady_clock::now();

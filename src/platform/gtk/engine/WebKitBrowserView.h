@@ -39,6 +39,8 @@
 //  - a page that stops answering ends (HungPageWatch); how a page process
 //    ended, as the engine and the system tell (EngineProcesses); the page
 //    process ended with the program (End);
+//  - pinch zoom only where the page allows it, by its viewport and its
+//    touch-action (PinchZoom);
 //  - what a public screen refuses or changes of what a page asks (file
 //    choosers, downloads, printing, the context menu, new windows, script
 //    dialogs, autoplay): PublicScreenPolicy, one table.
@@ -61,6 +63,7 @@
 #include "platform/gtk/engine/HungPageWatch.h"
 #include "platform/gtk/engine/LoginBoxes.h"
 #include "platform/gtk/engine/ResponseDeadlines.h"
+#include "platform/gtk/policy/PinchZoom.h"
 #include "platform/gtk/policy/PublicScreenPolicy.h"
 #include "window/BrowserView.h"
 #include "window/PageSettings.h"
@@ -121,6 +124,7 @@ class WebKitBrowserView : public BrowserView {
   std::unordered_multiset<std::string> pendingFrameDocuments_;
   ResponseDeadlines deadlines_;
   PublicScreenPolicy policy_;
+  PinchZoom pinch_{view_};
   LoginBoxes loginBoxes_{deadlines_};
   HungPageWatch hungPage_;
   EngineProcesses processes_;
