@@ -9,7 +9,7 @@
  * kiosk with those settings costs: "never" turns accelerated compositing
  * off by the view's policy, "fullscreen" asks for a full-screen window (on
  * Wayland the compositor then sizes it to the output), "sandbox" runs the
- * page process in the engine's sandbox. Settings the kiosk makes through
+ * page process in the engine's sandbox, with the compositor's socket in it. Settings the kiosk makes through
  * the environment (WEBKIT_DISABLE_COMPOSITING_MODE, GDK_RENDERING, ...)
  * are given to the floor in its environment. */
 #include <gtk/gtk.h>
@@ -29,7 +29,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
-  if (HasOption(argc, argv, "sandbox")) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  if (HasOption(argc, argv, "sandbox")) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    // The engine gives the page process the compositor's socket by its name
+    // in XDG_RUNTIME_DIR only, not by the path WAYLAND_DISPLAY may hold.
+    const char* socket = g_getenv("WAYLAND_DISPLAY");
+    if (socket != NULL && socket[0] == '/') webkit_web_context_add_path_to_sandbox(context, socket, FALSE);
+  }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Floor");
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

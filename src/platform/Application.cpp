@@ -26,6 +26,7 @@
 #include "platform/posix/PosixProcessRuntime.h"
 #include "platform/posix/PosixSiteFiles.h"
 #include "platform/posix/RestoreGuard.h"
+#include "platform/wayland/CompositorConnection.h"
 #include "startup/ExitStatus.h"
 #include "startup/InformationOptions.h"
 #include "window/PageSettings.h"
@@ -113,6 +114,8 @@ int RunApplication(int argc, const char* const* argv) {
     control->NoSuchMode(asked, inForce);
   };
   const std::unique_ptr<DisplaySettings> settings = backend.displayModes(std::move(hooks));
+  // A Wayland driver has taken the connection the backend's sign was read on.
+  ForgetKeptCompositorConnection();
   DisplayModeControl display(*settings, [&runtime](const std::string& line) { runtime.Report(line); });
   control = &display;
   std::vector<std::string> complaints;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace tollaven {
 
@@ -24,11 +26,25 @@ std::string SessionBusAddress() {
 
 BusConnection ConnectToBus(const std::string& address) {
   if (address.empty()) return nullptr;
-  return BusConnection(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr));
+  // One connection per bus, for every caller: each new one costs a
+  // handshake, and start-up asks the session bus up to four times.
+  static std::mutex lock;
+  static std::map<std::string, GDBusConnection*> kept;
+  const std::lock_guard<std::mutex> held(lock);
+  GDBusConnection*& connection = kept[address];
+  if (connection != nullptr && g_dbus_connection_is_closed(connection)) {
+    g_object_unref(connection);
+    connection = nullptr;
+  }
+  if (connection == nullptr) {
+    connection = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (connection == nullptr) return nullptr;
+  }
+  return BusConnection(G_DBUS_CONNECTION(g_object_ref(connection)));
 }
 
 }  // namespace tollaven

@@ -21,9 +21,10 @@ using BusConnection = std::unique_ptr<GDBusConnection, BusConnectionUnref>;
 // The session bus's address; empty when none is known.
 std::string SessionBusAddress();
 
-// A connection of the caller's own to the message bus at `address` (GLib's
-// shared one would end the process when the bus goes away); null when the
-// bus cannot be reached.
+// The program's connection to the message bus at `address`, one for every
+// caller, made at the first call and again after the bus closed it (not
+// GLib's shared one, which would end the process when the bus goes away);
+// null when the bus cannot be reached.
 BusConnection ConnectToBus(const std::string& address);
 
 }  // namespace tollaven

@@ -5,9 +5,11 @@
 #include <wayland-client.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SessionBus.h"
+#include "platform/wayland/CompositorConnection.h"
 #include "platform/wayland/Owned.h"
 
 namespace tollaven {
@@ -20,12 +22,16 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 
 std::optional<std::vector<std::string>> WaylandGlobals() {
-  const Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
+  CompositorConnection display = ConnectToCompositor(nullptr);
   if (!display) return std::nullopt;
   std::vector<std::string> globals;
-  const Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
-  wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
-  if (wl_display_roundtrip(display.get()) < 0) return std::nullopt;
+  {
+    const Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
+    wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
+    if (wl_display_roundtrip(display.get()) < 0) return std::nullopt;
+  }
+  // With its registry gone it serves the display driver, which connects next.
+  KeepCompositorConnection(std::move(display));
   return globals;
 }
 

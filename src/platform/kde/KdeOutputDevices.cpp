@@ -14,6 +14,7 @@
 #include "kde-output-management-v2-client-protocol.h"
 #include "kde-output-order-v1-client-protocol.h"
 #include "platform/wayland/BoundedDispatch.h"
+#include "platform/wayland/CompositorConnection.h"
 #include "platform/wayland/Owned.h"
 
 namespace tollaven {
@@ -61,7 +62,7 @@ struct KdeOutputDevices::Connection {
   std::vector<std::string> order;        // the last complete list, priority 1 first
   std::vector<std::string> orderComing;  // the list being sent, empty after each done
 
-  explicit Connection(const char* socket) : display(wl_display_connect(socket)) {
+  explicit Connection(const char* socket) : display(ConnectToCompositor(socket)) {
     if (!display) return;
     registry.reset(wl_display_get_registry(display.get()));
     wl_registry_add_listener(registry.get(), &kRegistryListener, this);

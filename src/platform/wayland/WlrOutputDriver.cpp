@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wayland/BoundedDispatch.h"
+#include "platform/wayland/CompositorConnection.h"
 #include "platform/wayland/HeadModes.h"
 #include "platform/wayland/Owned.h"
 #include "wlr-output-management-unstable-v1-client-protocol.h"
@@ -94,7 +95,7 @@ struct WlrOutputDriver::Connection {
   Snapshot read;
   std::optional<std::size_t> primary;
 
-  explicit Connection(const char* socket) : display(wl_display_connect(socket)) {
+  explicit Connection(const char* socket) : display(ConnectToCompositor(socket)) {
     if (!display) return;
     registry.reset(wl_display_get_registry(display.get()));
     wl_registry_add_listener(registry.get(), &kRegistryListener, this);
