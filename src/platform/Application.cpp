@@ -27,6 +27,7 @@
 #include "platform/posix/PosixSiteFiles.h"
 #include "platform/posix/RestoreGuard.h"
 #include "platform/wayland/CompositorConnection.h"
+#include "platform/x11/AnnouncedAccessibilityBus.h"
 #include "startup/ExitStatus.h"
 #include "startup/InformationOptions.h"
 #include "window/PageSettings.h"
@@ -63,7 +64,7 @@ int RunApplication(int argc, const char* const* argv) {
     return 0;
   }
   // Before GTK and WebKit start: WebKit reads its compositing switch then.
-  PrepareEngine();
+  PrepareEngine([] { return AnnouncedAccessibilityBus(std::getenv("DISPLAY")); });
   // Before any library has a chance to write, and before any thread.
   SetLibraryMessagesAside();
   // Answered while GTK starts.

@@ -70,6 +70,7 @@ struct EnvironmentCase {
   Variables environment;
   bool busSocket;  // $XDG_RUNTIME_DIR/bus exists
   Assignments expected;
+  std::optional<std::string> announced = std::nullopt;  // the X display's AT_SPI_BUS
 };
 
 TEST(EngineSettings, TheEnvironmentSetBeforeStartFollowsTheMachineAndLeavesTheOperatorsAlone) {
@@ -79,6 +80,8 @@ TEST(EngineSettings, TheEnvironmentSetBeforeStartFollowsTheMachineAndLeavesTheOp
   const std::pair<std::string, std::string> image{"GDK_RENDERING", "image"};
   const std::pair<std::string, std::string> noBridge{"NO_AT_BRIDGE", "1"};
   const std::pair<std::string, std::string> noBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
+  const std::string announced = "unix:path=/root/.cache/at-spi/bus_0,guid=1234";
+  const std::pair<std::string, std::string> announcedBus{"AT_SPI_BUS_ADDRESS", announced};
   const EnvironmentCase cases[] = {
       {"compositing off, session bus", never, bus, false, {off, image}},
       {"WebKit's default kept, session bus", std::nullopt, bus, false, {}},
@@ -96,11 +99,22 @@ TEST(EngineSettings, TheEnvironmentSetBeforeStartFollowsTheMachineAndLeavesTheOp
        {noBridge, noBus}},
       {"an accessibility bus named", std::nullopt, {{"AT_SPI_BUS_ADDRESS", "unix:path=/tmp/a11y"}}, false, {noBus}},
       {"operator's NO_AT_BRIDGE", std::nullopt, {{"NO_AT_BRIDGE", "0"}}, false, {noBus}},
+      // xinit with a screen reader's bus on the display: the bridge, and the
+      // page processes, are told where it is.
+      {"no session bus, a bus announced on the display", std::nullopt, {}, false, {announcedBus, noBus}, announced},
+      {"a session bus and a bus announced", std::nullopt, bus, false, {}, announced},
+      {"an accessibility bus named and one announced",
+       std::nullopt,
+       {{"AT_SPI_BUS_ADDRESS", "unix:path=/tmp/a11y"}},
+       false,
+       {noBus},
+       announced},
+      {"an empty announcement", std::nullopt, {}, false, {noBridge, noBus}, ""},
   };
   for (const EnvironmentCase& c : cases) {
     const EnvironmentLookup environment = Lookup(c.environment);
     const PathExists exists = [&c](const std::string& path) { return c.busSocket && path == "/run/user/1000/bus"; };
-    EXPECT_EQ(EnvironmentFor(c.policy, environment, exists), c.expected) << c.name;
+    EXPECT_EQ(EnvironmentFor(c.policy, environment, exists, [&c] { return c.announced; }), c.expected) << c.name;
   }
 }
 

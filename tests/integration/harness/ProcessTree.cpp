@@ -127,4 +127,19 @@ std::string EnvironmentOf(pid_t pid, const std::string& variable) {
   return {};
 }
 
+std::vector<pid_t> ProcessesCarrying(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& each : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = each.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    for (const std::string& variable : ProcStrings(pid, "environ")) {
+      if (variable != entry) continue;
+      found.push_back(pid);
+      break;
+    }
+  }
+  return found;
+}
+
 }  // namespace tollaven::harness

@@ -32,6 +32,10 @@ std::vector<std::string> ProcStrings(pid_t pid, const std::string& file);
 std::optional<pid_t> Descendant(pid_t root, const std::string& name);
 // The value of `variable` in the environment `pid` started with; empty when unset.
 std::string EnvironmentOf(pid_t pid, const std::string& variable);
+// The processes, any user's, whose environment holds `entry` ("NAME=VALUE"):
+// whatever a program started, however far removed, when it was started with a
+// variable of its own.
+std::vector<pid_t> ProcessesCarrying(const std::string& entry);
 
 // The browser's page processes below `root`.
 std::vector<pid_t> PageProcesses(pid_t root);

@@ -59,11 +59,6 @@ bool SessionBusReachable(const EnvironmentLookup& environment, const PathExists&
   return Set(runtime) && exists(*runtime + "/bus");
 }
 
-// A session bus or an accessibility bus an assistive technology could use.
-bool SomeBusReachable(const EnvironmentLookup& environment, const PathExists& exists) {
-  return SessionBusReachable(environment, exists) || Set(environment("AT_SPI_BUS_ADDRESS"));
-}
-
 struct DlCloser {
   void operator()(void* library) const { dlclose(library); }
 };
@@ -105,16 +100,23 @@ std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicyFor(Renderer r
 
 std::vector<std::pair<std::string, std::string>> EnvironmentFor(
     const std::optional<WebKitHardwareAccelerationPolicy>& policy, const EnvironmentLookup& environment,
-    const PathExists& exists) {
+    const PathExists& exists, const AnnouncedBus& announced) {
   std::vector<std::pair<std::string, std::string>> wanted;
   if (policy == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
     wanted = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}, {"GDK_RENDERING", "image"}};
   }
-  if (!SomeBusReachable(environment, exists)) wanted.emplace_back("NO_AT_BRIDGE", "1");
+  const bool sessionBus = SessionBusReachable(environment, exists);
+  if (!sessionBus && !Set(environment("AT_SPI_BUS_ADDRESS"))) {
+    if (const auto address = announced(); address && !address->empty()) {
+      wanted.emplace_back("AT_SPI_BUS_ADDRESS", *address);
+    } else {
+      wanted.emplace_back("NO_AT_BRIDGE", "1");
+    }
+  }
   // An address no library can connect to, so none autolaunches a bus (with
   // dbus-x11 installed: dbus-launch, a session bus and an accessibility bus
   // beside it, all outliving the kiosk and even the X server).
-  if (!SessionBusReachable(environment, exists)) wanted.emplace_back("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+  if (!sessionBus) wanted.emplace_back("DBUS_SESSION_BUS_ADDRESS", kNoBus);
   std::vector<std::pair<std::string, std::string>> variables;
   for (auto& [name, value] : wanted) {
     if (!environment(name)) variables.emplace_back(std::move(name), std::move(value));
@@ -169,8 +171,8 @@ std::optional<WebKitHardwareAccelerationPolicy> Decision() {
 
 }  // namespace
 
-void PrepareEngine() {
-  for (const auto& [name, value] : EnvironmentFor(Decision(), Environment, Exists)) {
+void PrepareEngine(const AnnouncedBus& announced) {
+  for (const auto& [name, value] : EnvironmentFor(Decision(), Environment, Exists, announced)) {
     ::setenv(name.c_str(), value.c_str(), 0);
   }
   PrepareMediaEngine();

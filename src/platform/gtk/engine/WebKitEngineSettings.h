@@ -20,11 +20,16 @@
 //    on animated pages that takes about 5 % of the CPU off (the X server no
 //    longer clears and composites a new pixmap for every frame) for about
 //    5 MiB more (the client-side buffer); an operator's GDK_RENDERING wins;
-//  - where no session bus can be reached (no DBUS_SESSION_BUS_ADDRESS, no
-//    $XDG_RUNTIME_DIR/bus) and no accessibility bus is named
-//    (AT_SPI_BUS_ADDRESS), no assistive technology can talk to the kiosk, so
-//    GTK's accessibility bridge is not loaded (NO_AT_BRIDGE=1): it would try
-//    to start a bus on its own (a fork and exec) during start-up;
+//  - GTK's accessibility bridge stays wherever an accessibility bus can be
+//    reached: a session bus (DBUS_SESSION_BUS_ADDRESS, $XDG_RUNTIME_DIR/bus),
+//    one named (AT_SPI_BUS_ADDRESS), or, with neither, the one the X display
+//    announces (its root window's AT_SPI_BUS, which at-spi-bus-launcher sets
+//    where xinit or a bare display manager started a screen reader's bus),
+//    whose address is then named in AT_SPI_BUS_ADDRESS: the engine's page
+//    processes look for it nowhere else when there is no session bus;
+//  - where none can be reached, no assistive technology can talk to the
+//    kiosk, so the bridge is not loaded (NO_AT_BRIDGE=1); no bus is ever
+//    started for it;
 //  - where no session bus can be reached, DBUS_SESSION_BUS_ADDRESS names
 //    none ("disabled:"), so that neither GLib nor libdbus, in this process
 //    or the engine's, autolaunches one: on X with dbus-x11 installed that
@@ -62,11 +67,15 @@ Renderer ClassifyRenderer(const std::optional<std::vector<EglDevice>>& devices, 
 std::optional<WebKitHardwareAccelerationPolicy> AccelerationPolicyFor(Renderer renderer,
                                                                       const EnvironmentLookup& environment);
 
+// The accessibility bus the display announces, asked only where neither a
+// session bus nor AT_SPI_BUS_ADDRESS gives one.
+using AnnouncedBus = std::function<std::optional<std::string>()>;
+
 // The environment to set before GTK and WebKit start, for the policy chosen:
 // name and value, leaving out what the operator has already set.
 std::vector<std::pair<std::string, std::string>> EnvironmentFor(
     const std::optional<WebKitHardwareAccelerationPolicy>& policy, const EnvironmentLookup& environment,
-    const PathExists& exists);
+    const PathExists& exists, const AnnouncedBus& announced);
 
 // The machine's EGL devices, read through the libEGL the engine loads.
 std::optional<std::vector<EglDevice>> QueryEglDevices();
@@ -77,7 +86,7 @@ std::optional<std::vector<EglDevice>> QueryEglDevices();
 // this process (about 80 ms of view creation) and in the page processes it
 // starts, which inherit it; GDK_RENDERING is read when GTK starts. The media
 // player's switches (MediaEngineSettings) are set here too.
-void PrepareEngine();
+void PrepareEngine(const AnnouncedBus& announced);
 
 // Sets the acceleration policy on `settings` by the same decision.
 void ApplyEngineSettings(WebKitSettings* settings);
