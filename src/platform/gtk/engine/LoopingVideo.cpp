@@ -5,8 +5,14 @@ namespace tollaven {
 namespace {
 
 // For each looping video with a plain source, once per load: the seek while
-// paused (a pause first and play again after if it plays), and a check each
-// second. The engine can leave a looping video paused for buffering after a
+// paused, and a check each second. The engine starts a video that plays by
+// itself in the same step that finds it can play, before any event reaches a
+// script, so a looping `autoplay` video is held (pause() before it plays
+// fires no event) and played once the seek is done, as it would have been.
+// A video that already plays (play() called early, `loop` set later) is
+// paused, sought and played again once it has played half a second: the
+// engine's own first seek, made as playback starts, then is done; a seek
+// beside it was seen to leave the page process waiting for good. The engine can leave a looping video paused for buffering after a
 // seek, its own at each wrap included, when the buffer fills again before
 // the pause is done (seen under load: the time stands, what comes next is
 // buffered, nothing resumes it); a video that plays, has the next half
@@ -51,14 +57,20 @@ constexpr const char* kLoopingVideo = R"(
       watchdog = 0;
     }
   }
+  function playedFor(v) {
+    let seconds = 0;
+    for (let i = 0; i < v.played.length; i++) seconds += v.played.end(i) - v.played.start(i);
+    return seconds;
+  }
   function seekOnce(event) {
     const v = event.target;
     if (!(v instanceof HTMLVideoElement) || !v.loop || sought.has(v)) return;
     if (v.readyState < v.HAVE_METADATA || v.seeking || v.ended || !plainSource(v)) return;
+    const playing = !v.paused;
+    if (playing && playedFor(v) < 0.5) return;
     sought.add(v);
     watched.set(v, {time: -1, checks: 0});
     if (!watchdog) watchdog = setInterval(check, 1000);
-    const playing = !v.paused;
     keepFromPage(v, playing ? own : ['seeking', 'seeked']);
     if (playing) {
       resumed.add(v);
@@ -67,9 +79,14 @@ constexpr const char* kLoopingVideo = R"(
     v.currentTime += 1e-6;
   }
   addEventListener('loadstart', event => {
-    sought.delete(event.target);
-    hidden.delete(event.target);
-    resumed.delete(event.target);
+    const v = event.target;
+    sought.delete(v);
+    hidden.delete(v);
+    resumed.delete(v);
+    if (v instanceof HTMLVideoElement && v.loop && v.autoplay && v.paused && plainSource(v)) {
+      v.pause();
+      resumed.add(v);
+    }
   }, true);
   addEventListener('canplay', seekOnce, true);
   addEventListener('timeupdate', seekOnce, true);
