@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "display/ChangeHooks.h"
+#include "display/DisplayDriver.h"
 #include "display/DisplaySettings.h"
 #include "display/ModeSwitchEngine.h"
 #include "platform/posix/OwnStandardError.h"
@@ -67,19 +68,51 @@ struct Backend {
   KeepAwakeBy keepAwake = KeepAwakeBy::ScreenSaverSuspended;
 };
 
+// The driver a row's display modes read through, while they exist: the
+// row's primary place asks it too, where a driver of its own would be one
+// more client of the server (KWin reads the whole executable of each client
+// that connects, 12 ms for the kiosk's). One thread uses both.
+template <typename Driver>
+Driver*& LiveDriver() {
+  static Driver* live = nullptr;
+  return live;
+}
+
+// The backend's `Driver`, named live while it exists.
+template <typename Driver>
+class SharedDriver final : public DisplayDriver {
+ public:
+  SharedDriver() { LiveDriver<Driver>() = &driver_; }
+  ~SharedDriver() override { LiveDriver<Driver>() = nullptr; }
+  SharedDriver(const SharedDriver&) = delete;
+  SharedDriver& operator=(const SharedDriver&) = delete;
+
+  std::optional<DisplayReading> Read() override { return driver_.Read(); }
+  ApplyAnswer Apply(const ModeSwitch& change) override { return driver_.Apply(change); }
+  std::optional<Hindrance> WhyNot() override { return driver_.WhyNot(); }
+
+ private:
+  Driver driver_;
+};
+
 // A row's display modes: the one engine over the backend's `Driver`, given
 // the hooks; what it says is the program's own line.
 template <typename Driver>
 std::unique_ptr<DisplaySettings> DisplayModesOf(ChangeHooks hooks) {
-  return std::make_unique<ModeSwitchEngine>(std::make_unique<Driver>(), std::move(hooks), WriteOwnLine);
+  return std::make_unique<ModeSwitchEngine>(std::make_unique<SharedDriver<Driver>>(), std::move(hooks), WriteOwnLine);
 }
 
-// A row's primary place: the backend's `Driver` reads the primary output on
-// a connection of its own.
+// A row's primary place: read by the display modes' driver (the engine reads
+// again before each change it makes), or by one of its own without them.
 template <typename Driver>
 std::optional<std::pair<int, int>> PrimaryAtOf() {
-  Driver driver;
-  const auto reading = driver.Read();
+  std::optional<DisplayReading> reading;
+  if (Driver* live = LiveDriver<Driver>()) {
+    reading = live->Read();
+  } else {
+    Driver driver;
+    reading = driver.Read();
+  }
   if (!reading || !reading->primary) return std::nullopt;
   return reading->primary->position;
 }

@@ -57,7 +57,9 @@ void GtkKioskWindow::Maximize() {
   // A frameless maximized window covers the whole monitor, taskbar included,
   // where the kiosk came from; window managers and compositors here give
   // that only to a full-screen window.
-  if (const auto primary = KnownPrimary()) {
+  const auto primary = KnownPrimary();
+  StartAtMonitorSize(primary);
+  if (primary) {
     gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), *primary);
     awaitingPrimary_ = false;
     return;
@@ -82,6 +84,18 @@ std::optional<int> GtkKioskWindow::KnownPrimary() const {
     if (area.x == corner->first && area.y == corner->second) return i;
   }
   return std::nullopt;
+}
+
+void GtkKioskWindow::StartAtMonitorSize(std::optional<int> primary) {
+  // On X11 the window sizes itself (CoverPrimaryMonitor).
+  if (!backend_.compositorPlaces) return;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = primary ? gdk_display_get_monitor(display, *primary) : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  gtk_window_set_default_size(window_, area.width, area.height);
 }
 
 void GtkKioskWindow::CoverPrimaryMonitor() {

@@ -92,6 +92,12 @@ class GtkKioskWindow : public WindowHost {
 
   void ConnectSignals();
   void CoverPrimaryMonitor();
+  // On Wayland, the size the window is first laid out at: the monitor's it
+  // goes full screen on, as the compositor will make it. The page process
+  // starts before the window is shown, and a view the engine resizes after
+  // that has it draw its first picture again into a new buffer (16 ms of the
+  // main thread on KWin, whose full-screen size came after the start).
+  void StartAtMonitorSize(std::optional<int> primary);
   // The number of the monitor WindowBackend::primaryAt names, if any.
   std::optional<int> KnownPrimary() const;
 
