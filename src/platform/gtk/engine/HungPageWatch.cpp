@@ -17,12 +17,9 @@ constexpr std::chrono::seconds kDialogGrace{1};
 }  // namespace
 
 HungPageWatch::HungPageWatch(WebKitWebView* view, std::chrono::seconds bound, std::function<void()> hung)
-    : view_(view), silence_(bound), hung_(std::move(hung)) {
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
-}
+    : view_(view), silence_(bound), hung_(std::move(hung)) {}
 
 HungPageWatch::~HungPageWatch() {
-  g_signal_handlers_disconnect_by_data(view_, this);
   if (tick_ != 0) g_source_remove(tick_);
   if (dialogTimer_ != 0) g_source_remove(dialogTimer_);
 }
@@ -81,10 +78,6 @@ void HungPageWatch::OnAnswer(GObject* view, GAsyncResult* result, gpointer data)
   watch->silence_.Answered();
 }
 
-// Answering again, the process answers the question out as well.
-void HungPageWatch::OnResponsiveChanged(GObject* view, GParamSpec*, gpointer self) {
-  if (webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view))) return;
-  static_cast<HungPageWatch*>(self)->silence_.EngineSaysUnresponsive(PageSilence::Clock::now());
-}
+void HungPageWatch::EngineSaysUnresponsive() { silence_.EngineSaysUnresponsive(PageSilence::Clock::now()); }
 
 }  // namespace tollaven

@@ -36,6 +36,8 @@ class HungPageWatch {
   void DocumentCommitted();
   // A script dialog shows, for at most `bound`.
   void DialogShown(std::chrono::seconds bound);
+  // The engine says its page process stopped answering input.
+  void EngineSaysUnresponsive();
 
  private:
   struct Question {
@@ -48,7 +50,6 @@ class HungPageWatch {
   static gboolean OnTick(gpointer self);
   static gboolean OnDialogBoundPassed(gpointer self);
   static void OnAnswer(GObject* view, GAsyncResult* result, gpointer question);
-  static void OnResponsiveChanged(GObject* view, GParamSpec* property, gpointer self);
 
   WebKitWebView* view_;
   PageSilence silence_;

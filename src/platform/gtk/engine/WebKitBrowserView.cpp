@@ -88,6 +88,7 @@ void WebKitBrowserView::ConnectSignals() {
   g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
   // After PublicScreenPolicy's own handler, which shows the dialog.
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
 }
 
 void WebKitBrowserView::Navigate(const std::string& address) {
@@ -304,6 +305,13 @@ gboolean WebKitBrowserView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, 
   auto* browser = static_cast<WebKitBrowserView*>(self);
   browser->hungPage_.DialogShown(browser->settings_.dialogTimeout);
   return FALSE;
+}
+
+// The engine's own word that the page process stopped answering input;
+// answering again, the process answers the watch's question out as well.
+void WebKitBrowserView::OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  if (webkit_web_view_get_is_web_process_responsive(view)) return;
+  static_cast<WebKitBrowserView*>(self)->hungPage_.EngineSaysUnresponsive();
 }
 
 }  // namespace tollaven

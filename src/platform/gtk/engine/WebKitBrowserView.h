@@ -22,7 +22,8 @@
 //    shown there, documents rewritten by their own scripts included; nothing
 //    else of the page changes (no clipping, the page scrolls as before);
 //  - notifications, all connected in ConnectSignals(): document complete,
-//    navigation error, close, page-process crash; the page's requests
+//    navigation error, close, page-process crash, the page process's
+//    responsiveness (for HungPageWatch); the page's requests
 //    below in PublicScreenPolicy's table;
 //  - a navigation error is a failed document load in any frame: network
 //    errors, invalid addresses, TLS errors and blocked ports of the page, an
@@ -115,6 +116,7 @@ class WebKitBrowserView : public BrowserView {
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void OnResponsiveChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
 
   BrowserEvents& events_;
   PageSettings settings_;
