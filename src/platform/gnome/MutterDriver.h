@@ -20,6 +20,11 @@
 //     Mutter's message;
 //   - ApplyMonitorsConfigAllowed honoured: where Mutter forbids changes the
 //     driver says so, and where Mutter is not on the bus it says that.
+// Not yet:
+//   - custom sizes: only the modes a monitor lists are offered, also for a
+//     virtual or headless monitor;
+//   - a mirror whose other monitor lacks the new size: the switch is
+//     refused as a whole, and the mirror is not split.
 
 #include <memory>
 #include <optional>
