@@ -8,6 +8,9 @@
 namespace tollaven {
 namespace {
 
+// The longest bound any setting takes: a day.
+constexpr std::chrono::seconds kLongestTimeout{24 * 60 * 60};
+
 // A bound in whole seconds; `kept` says what the default does, with "{}"
 // where the default's seconds go.
 struct SecondsSetting {
@@ -28,6 +31,11 @@ constexpr SecondsSetting kHungPageTimeout{"TOLLAVEN_HUNG_PAGE_TIMEOUT", std::chr
 // operator who did not ask.
 constexpr SecondsSetting kIdleReset{"TOLLAVEN_IDLE_RESET", std::chrono::seconds(0), std::chrono::seconds(0),
                                     "the kiosk does not start over when idle"};
+
+struct TimeoutSetting {
+  std::chrono::seconds bound;
+  std::string complaint;  // a line to write when the operator's value was not taken
+};
 
 std::string Seconds(std::chrono::seconds bound) { return std::to_string(bound.count()) + " s"; }
 
@@ -51,8 +59,6 @@ TimeoutSetting SecondsFrom(const SecondsSetting& setting, const char* text) {
 }
 
 }  // namespace
-
-DialogTimeout DialogTimeoutFrom(const char* text) { return SecondsFrom(kDialogTimeout, text); }
 
 PageSettings PageSettingsFrom(const VariableLookup& environment, std::vector<std::string>& complaints) {
   PageSettings settings;

@@ -33,16 +33,4 @@ using VariableLookup = std::function<std::optional<std::string>(const char* name
 // adds one line to `complaints` saying so (unset and empty mean the default).
 PageSettings PageSettingsFrom(const VariableLookup& environment, std::vector<std::string>& complaints);
 
-inline constexpr std::chrono::seconds kLongestTimeout{24 * 60 * 60};
-
-struct TimeoutSetting {
-  std::chrono::seconds bound;
-  std::string complaint;  // a line to write when the operator's value was not taken
-};
-using DialogTimeout = TimeoutSetting;
-
-// The bound for script dialogs from the operator's TOLLAVEN_DIALOG_TIMEOUT
-// (nullptr when unset): whole seconds from 0 to kLongestTimeout, else 30.
-DialogTimeout DialogTimeoutFrom(const char* text);
-
 }  // namespace tollaven

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "window/PageRequests.h"
-#include "window/PageSettings.h"
 
 namespace tollaven {
 namespace {
@@ -78,38 +77,6 @@ TEST(PageRequests, APageTextStaysOnOneLineOfReadableLength) {
   }
   EXPECT_EQ(RefusalLine({PageRequest::Download, "http://kiosk/", "data:text/plain," + long_}),
             "refused a download on http://kiosk/: data:text/plain," + std::string(184, 'x') + "...");
-}
-
-TEST(PageRequests, DialogTimeoutTakesWholeSecondsUpToADayElseTheDefaultWithAComplaint) {
-  struct Case {
-    const char* text;
-    std::chrono::seconds bound;
-    bool complaint;
-  };
-  const Case cases[] = {
-      {nullptr, 30s, false},
-      {"", 30s, false},
-      {"0", 0s, false},
-      {"5", 5s, false},
-      {"86400", 86400s, false},
-      {"0090", 90s, false},
-      {"86401", 30s, true},
-      {"-1", 30s, true},
-      {"1.5", 30s, true},
-      {" 5", 30s, true},
-      {"5s", 30s, true},
-      {"abc", 30s, true},
-      {"99999999999999999999", 30s, true},
-  };
-  for (const Case& c : cases) {
-    const DialogTimeout timeout = DialogTimeoutFrom(c.text);
-    const std::string name = c.text == nullptr ? "unset" : c.text;
-    EXPECT_EQ(timeout.bound, c.bound) << name;
-    EXPECT_EQ(!timeout.complaint.empty(), c.complaint) << name;
-  }
-  EXPECT_EQ(DialogTimeoutFrom("abc").complaint,
-            "TOLLAVEN_DIALOG_TIMEOUT=abc is not a whole number of seconds from 0 to 86400; "
-            "script dialogs close after 30 s");
 }
 
 }  // namespace

@@ -96,5 +96,41 @@ TEST(PageSettings, EachValueTakenOrNamedInOneLineWithWhatStays) {
   EXPECT_EQ(settings.idleReset, 120s);
 }
 
+TEST(PageSettings, DialogTimeoutTakesWholeSecondsUpToADayElseTheDefaultWithAComplaint) {
+  struct Case {
+    const char* text;
+    std::chrono::seconds bound;
+    bool complaint;
+  };
+  const Case cases[] = {
+      {nullptr, 30s, false},
+      {"", 30s, false},
+      {"0", 0s, false},
+      {"5", 5s, false},
+      {"86400", 86400s, false},
+      {"0090", 90s, false},
+      {"86401", 30s, true},
+      {"-1", 30s, true},
+      {"1.5", 30s, true},
+      {" 5", 30s, true},
+      {"5s", 30s, true},
+      {"abc", 30s, true},
+      {"99999999999999999999", 30s, true},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> variables;
+    if (c.text != nullptr) variables["TOLLAVEN_DIALOG_TIMEOUT"] = c.text;
+    std::vector<std::string> complaints;
+    const PageSettings settings = Read(variables, complaints);
+    const std::string name = c.text == nullptr ? "unset" : c.text;
+    EXPECT_EQ(settings.dialogTimeout, c.bound) << name;
+    EXPECT_EQ(!complaints.empty(), c.complaint) << name;
+  }
+  std::vector<std::string> complaints;
+  Read({{"TOLLAVEN_DIALOG_TIMEOUT", "abc"}}, complaints);
+  EXPECT_EQ(complaints, std::vector<std::string>{"TOLLAVEN_DIALOG_TIMEOUT=abc is not a whole number of seconds from 0 "
+                                                 "to 86400; script dialogs close after 30 s"});
+}
+
 }  // namespace
 }  // namespace tollaven
