@@ -53,11 +53,17 @@ void GtkKioskWindow::Run() {
   gtk_main();
 }
 
-void GtkKioskWindow::Maximize() {
+void GtkKioskWindow::Maximize() { FullScreen(PrimaryCorner()); }
+
+std::optional<std::pair<int, int>> GtkKioskWindow::PrimaryCorner() const {
+  return backend_.primaryAt ? backend_.primaryAt() : std::nullopt;
+}
+
+void GtkKioskWindow::FullScreen(const std::optional<std::pair<int, int>>& primaryCorner) {
   // A frameless maximized window covers the whole monitor, taskbar included,
   // where the kiosk came from; window managers and compositors here give
   // that only to a full-screen window.
-  const auto primary = KnownPrimary();
+  const auto primary = MonitorAt(primaryCorner);
   StartAtMonitorSize(primary);
   if (primary) {
     gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), *primary);
@@ -67,14 +73,12 @@ void GtkKioskWindow::Maximize() {
   // The compositor names a primary GDK does not know yet (a monitor that
   // came back is announced to the window after): the next change of the
   // monitors puts the window there.
-  awaitingPrimary_ = backend_.primaryAt && backend_.primaryAt();
+  awaitingPrimary_ = primaryCorner.has_value();
   gtk_window_fullscreen(window_);
   CoverPrimaryMonitor();
 }
 
-std::optional<int> GtkKioskWindow::KnownPrimary() const {
-  if (!backend_.primaryAt) return std::nullopt;
-  const auto corner = backend_.primaryAt();
+std::optional<int> GtkKioskWindow::MonitorAt(const std::optional<std::pair<int, int>>& corner) const {
   if (!corner) return std::nullopt;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -129,7 +133,10 @@ gboolean GtkKioskWindow::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
 void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) {
   auto* window = static_cast<GtkKioskWindow*>(self);
   window->kiosk_.OnDisplayChanged();
-  if (window->awaitingPrimary_ && window->KnownPrimary()) window->Maximize();
+  if (window->awaitingPrimary_) {
+    const auto corner = window->PrimaryCorner();
+    if (window->MonitorAt(corner)) window->FullScreen(corner);
+  }
   window->CoverPrimaryMonitor();
 }
 

@@ -98,8 +98,13 @@ class GtkKioskWindow : public WindowHost {
   // that has it draw its first picture again into a new buffer (16 ms of the
   // main thread on KWin, whose full-screen size came after the start).
   void StartAtMonitorSize(std::optional<int> primary);
-  // The number of the monitor WindowBackend::primaryAt names, if any.
-  std::optional<int> KnownPrimary() const;
+  // Where WindowBackend::primaryAt says the primary monitor is, read from
+  // the display server anew at each call; nullopt where it says nothing.
+  std::optional<std::pair<int, int>> PrimaryCorner() const;
+  // The number of GDK's monitor at `corner`, if any.
+  std::optional<int> MonitorAt(const std::optional<std::pair<int, int>>& corner) const;
+  // Maximize, with the primary's corner as read.
+  void FullScreen(const std::optional<std::pair<int, int>>& primaryCorner);
 
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
