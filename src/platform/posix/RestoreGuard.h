@@ -3,11 +3,12 @@
 
 // Puts the display mode back even when the program cannot: a small watcher
 // process, tollaven-guard beside the program, started before the first mode
-// change. This is the program's side, which starts the watcher; the
-// watcher's own wait is WatchAndRestore. It waits for the end of a pipe whose other end only the program
-// holds; when the program ends in any way (Escape, a crash, SIGKILL), the
-// pipe closes and the watcher applies the recorded mode it was given, which
-// changes nothing when the program already put it back.
+// change. The watcher waits for the end of a pipe whose other end only the
+// program holds; when the program ends in any way (Escape, a crash,
+// SIGKILL), the pipe closes and the watcher applies the recorded mode it was
+// given, which changes nothing when the program already put it back. This
+// is the program's side, which starts the watcher; the watcher's own wait
+// is WatchAndRestore.
 // Implemented: one watcher per process, started at the first Arm; the
 // watcher ignores the terminal's and a supervisor's stop signals so that it
 // outlives the program, and ends with the X server when that goes away; it
