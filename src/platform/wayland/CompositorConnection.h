@@ -12,8 +12,9 @@
 // is always new. Each connection has one owner: a protocol object destroyed
 // while the compositor still sends it new objects leaves the connection
 // unusable to whoever else dispatches it.
-// Not yet: a connection shared by the display driver and the primary
-// display's reader.
+// The primary display's reader asks the display driver itself (Backend.h's
+// LiveDriver), so it needs no connection of its own while the driver lives.
+// Not yet: nothing known.
 
 #include <wayland-client.h>
 
