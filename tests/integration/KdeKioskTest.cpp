@@ -10,7 +10,7 @@
 
 #include "harness/Compositor.h"
 #include "harness/KdeOutputs.h"
-#include "harness/KioskOnWayland.h"
+#include "harness/KioskOnKwin.h"
 #include "harness/KwinWindows.h"
 #include "harness/Process.h"
 #include "harness/Text.h"
@@ -34,16 +34,8 @@ constexpr const char* kNoSuchMode =
 // change of size cannot be made here (the output lists one mode), so these
 // tests show the kiosk on KWin, its ways out and its claim, with the display
 // left as it was.
-class KdeKioskTest : public KioskOnWayland {
+class KdeKioskTest : public KioskOnKwin {
  protected:
-  static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin); }
-  static void TearDownTestSuite() {
-    delete kwin_;
-    kwin_ = nullptr;
-  }
-
-  Environment CompositorEnv() const override { return kwin_->Env(); }
-
   // The kiosk's window, once KWin has it active.
   std::optional<KwinWindow> ActiveKiosk() const {
     std::optional<KwinWindow> found;
@@ -66,11 +58,7 @@ class KdeKioskTest : public KioskOnWayland {
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 1024);
   }
-
-  static Compositor* kwin_;
 };
-
-Compositor* KdeKioskTest::kwin_ = nullptr;
 
 TEST_F(KdeKioskTest, CoversTheOutputFullScreenAndEscapeTypedOnKWinEndsItWithZero) {
   const std::string before = DescribeLayout(ReadKdeOutputs(kwin_->Socket()));

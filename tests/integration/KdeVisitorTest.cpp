@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/Compositor.h"
-#include "harness/KioskOnWayland.h"
+#include "harness/KioskOnKwin.h"
 #include "harness/KwinHands.h"
 #include "harness/KwinWindows.h"
 #include "harness/Text.h"
@@ -28,15 +28,8 @@ using namespace std::chrono_literals;
 // Long enough for a popup the page opened to show and take the keyboard.
 constexpr auto kGrace = 700ms;
 
-class KdeVisitorTest : public KioskOnWayland {
+class KdeVisitorTest : public KioskOnKwin {
  protected:
-  static void SetUpTestSuite() { kwin_ = new Compositor(Compositor::Kind::KWin); }
-  static void TearDownTestSuite() {
-    delete kwin_;
-    kwin_ = nullptr;
-  }
-  Environment CompositorEnv() const override { return kwin_->Env(); }
-
   bool KioskActive() const {
     return WaitUntil([&] {
       for (const KwinWindow& window : KwinWindows(kwin_->Socket())) {
@@ -59,7 +52,6 @@ class KdeVisitorTest : public KioskOnWayland {
     })) << Requests();
   }
 
-  // How often the server has seen `target`.
   // Taps at (x, y) until the server has seen `target`: the seat has a touch
   // screen only from the fake input's first touch on, and the kiosk takes
   // it up a moment later.
@@ -70,12 +62,9 @@ class KdeVisitorTest : public KioskOnWayland {
     })) << Requests();
   }
 
+  // How often the server has seen `target`.
   long Seen(const std::string& target) const { return server_.TimesAsked(target); }
-
-  static Compositor* kwin_;
 };
-
-Compositor* KdeVisitorTest::kwin_ = nullptr;
 
 // The page's popups take the keyboard while they are open: the editing
 // menu of a text field (a right click, the menu key) and a list's drop-down.
