@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Install layout:
-#   <prefix>/lib/tollaven/tollaven        the program, and tollaven-guard, its restore watcher
+#   <prefix>/lib/tollaven/tollaven        the program, libtollaven-kiosk.so, the kiosk's code it runs,
+#                                         and tollaven-guard, its restore watcher
 #   <prefix>/lib/tollaven/sites ->        <prefix>/etc/tollaven/sites (/etc/tollaven/sites for /usr), the site files
 #   <prefix>/bin/tollaven ->              ../lib/tollaven/tollaven
 #   <prefix>/bin/tollaven-session         the kiosk session script
@@ -15,7 +16,7 @@
 # link in bin/ finds them wherever it is started.
 include(GNUInstallDirs)
 
-install(TARGETS tollaven tollaven-guard RUNTIME DESTINATION lib/tollaven)
+install(TARGETS tollaven tollaven-guard tollaven_kiosk RUNTIME DESTINATION lib/tollaven LIBRARY DESTINATION lib/tollaven)
 install(CODE "set(TOLLAVEN_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\nset(TOLLAVEN_BINARY_DIR \"${PROJECT_BINARY_DIR}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallSites.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sites/demo DESTINATION share/tollaven)

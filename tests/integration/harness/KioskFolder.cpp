@@ -19,6 +19,7 @@ KioskFolder::KioskFolder() {
   fs::create_directory(path_ + "/sites");
   fs::create_directories(path_ + "/home");
   fs::copy_file(TOLLAVEN_BINARY, Binary());
+  fs::copy_file(TOLLAVEN_KIOSK_LIBRARY, path_ + "/" + fs::path(TOLLAVEN_KIOSK_LIBRARY).filename().string());
   fs::copy_file(TOLLAVEN_GUARD_BINARY, path_ + "/tollaven-guard");
 }
 

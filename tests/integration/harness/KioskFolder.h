@@ -8,7 +8,7 @@
 namespace tollaven::harness {
 
 // A program folder of its own for one test: a copy of the tollaven binary
-// with a sites/ folder beside it, removed on destruction. The program finds
+// and its library with a sites/ folder beside them, removed on destruction. The program finds
 // its sites beside the binary it really runs from, so each test gets a copy.
 class KioskFolder {
  public:
