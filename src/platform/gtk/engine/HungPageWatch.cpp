@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/engine/KioskScriptWorld.h"
+
 namespace tollaven {
 namespace {
 
 constexpr guint kTickMilliseconds = 1000;
-// The page's scripts cannot reach the objects of another script world.
-constexpr const char* kWorld = "tollaven-watch";
 constexpr const char* kQuestion = "0";
 // A dialog closed by its bound lets the page answer within moments.
 constexpr std::chrono::seconds kDialogGrace{1};
@@ -41,7 +41,7 @@ void HungPageWatch::DialogShown(std::chrono::seconds bound) {
 void HungPageWatch::Ask() {
   asking_ = true;
   silence_.Asked(PageSilence::Clock::now());
-  webkit_web_view_evaluate_javascript(view_, kQuestion, -1, kWorld, nullptr, nullptr, OnAnswer,
+  webkit_web_view_evaluate_javascript(view_, kQuestion, -1, kKioskScriptWorld, nullptr, nullptr, OnAnswer,
                                       new Question{this, document_});
 }
 

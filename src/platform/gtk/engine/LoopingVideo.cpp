@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/gtk/engine/LoopingVideo.h"
 
+#include "platform/gtk/engine/KioskScriptWorld.h"
+
 namespace tollaven {
 namespace {
 
@@ -12,11 +14,12 @@ namespace {
 // A video that already plays (play() called early, `loop` set later) is
 // paused, sought and played again once it has played half a second: the
 // engine's own first seek, made as playback starts, then is done; a seek
-// beside it was seen to leave the page process waiting for good. The engine can leave a looping video paused for buffering after a
-// seek, its own at each wrap included, when the buffer fills again before
-// the pause is done (seen under load: the time stands, what comes next is
-// buffered, nothing resumes it); a video that plays, has the next half
-// second and stands still for two checks is paused and played again.
+// beside it was seen to leave the page process waiting for good. The
+// engine can leave a looping video paused for buffering after a seek, its
+// own at each wrap included, when the buffer fills again before the pause
+// is done (seen under load: the time stands, what comes next is buffered,
+// nothing resumes it); a video that plays, has the next half second and
+// stands still for two checks is paused and played again.
 // The listeners sit on the window in the capture phase and are added before
 // any script of the page's, so they see a video's events first and can keep
 // the script's own from every listener of the page's.
@@ -101,16 +104,12 @@ constexpr const char* kLoopingVideo = R"(
 })();
 )";
 
-// A world of its own: the page's scripts neither see it nor can change the
-// functions it calls.
-constexpr const char* kWorld = "tollaven-looping-video";
-
 }  // namespace
 
 void AddLoopingVideoScript(WebKitUserContentManager* manager) {
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(kLoopingVideo, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new_for_world(kLoopingVideo, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                              kKioskScriptWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }

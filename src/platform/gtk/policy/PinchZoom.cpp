@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/engine/KioskScriptWorld.h"
+
 namespace tollaven {
 namespace {
 
-constexpr const char* kWorld = "tollaven";
 constexpr const char* kChannel = "tollavenPinch";
 // Where WebKitGTK 2.50 (GTK 3) keeps the view's pinch gesture.
 constexpr const char* kZoomGesture = "wk-view-zoom-gesture";
@@ -69,12 +70,12 @@ PinchZoom::PinchZoom(WebKitWebView* view) : view_(view), filter_([this](GdkEvent
   auto* gesture = static_cast<GObject*>(g_object_get_data(G_OBJECT(view_), kZoomGesture));
   if (gesture != nullptr && GTK_IS_GESTURE_ZOOM(gesture)) gesture_ = GTK_GESTURE(gesture);
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                              kKioskScriptWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_in_world(manager, kChannel, kWorld);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kChannel, kKioskScriptWorld);
   g_signal_connect(manager, (std::string("script-message-received::") + kChannel).c_str(), G_CALLBACK(OnMessage), this);
 }
 
