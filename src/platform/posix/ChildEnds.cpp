@@ -49,7 +49,7 @@ std::optional<ChildExit> Noted(pid_t pid) {
 
 template <typename Function>
 Function Real(const char* name) {
-  // The next definition after this program's: the C library's.
+  // The next definition after the kiosk's own: the C library's.
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 

@@ -13,9 +13,9 @@
 //    children (/proc/PID/task/TID/children), or, where the kernel keeps
 //    none, from every process's status in /proc;
 //  - how a child named to WatchChild() ended: its wait status as the child
-//    watch reaps it (this program's waitid() and waitpid() are the C
-//    library's, which note the status of a watched child on its way to their
-//    caller), or, while it has not been reaped yet, the status read without
+//    watch reaps it (the kiosk's waitid() and waitpid() come before the C
+//    library's, for every caller in the process, and note the status of a
+//    watched child on its way to their caller), or, while it has not been reaped yet, the status read without
 //    reaping it (WNOWAIT), so the child watch still gets it.
 // Not yet: the wait status of a process whose parent is another child (a
 // sandbox launcher's): only the launcher's can be seen.
