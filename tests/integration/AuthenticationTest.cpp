@@ -3,12 +3,14 @@
 // address, and the engine's login box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness/HttpServer.h"
@@ -49,9 +51,12 @@ class Authentication : public ::testing::Test {
                                "http://" + user + "localhost:" + port);
   }
 
-  std::unique_ptr<harness::Process> Start(const std::string& address) {
+  std::unique_ptr<harness::Process> Start(const std::string& address,
+                                          const std::vector<std::pair<std::string, std::string>>& settings = {}) {
     folder_.WriteSite("site.txt", address + "\n800x600\n");
-    return std::make_unique<harness::Process>(folder_.Command({"site"}), folder_.Env(x_.Display()), Log());
+    auto env = folder_.Env(x_.Display());
+    env.insert(env.end(), settings.begin(), settings.end());
+    return std::make_unique<harness::Process>(folder_.Command({"site"}), env, Log());
   }
 
   std::string Log() const { return folder_.Path() + "/kiosk.log"; }
@@ -108,22 +113,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "401)"}),
     [](const ::testing::TestParamInfo<AddressCase>& c) { return std::string(c.param.name); });
 
-// Whether the engine's login box dims the page behind it.
+// Whether the engine's login box dims the view behind it: to about half of
+// the page's white, or of the window's own near-white where the box came
+// before the page's first picture (the load starts before the window shows).
 bool LoginBoxShown(const std::string& display) {
   const harness::Screenshot shot(display);
   const harness::Rgb corner = shot.At(5, 5);
-  return corner != harness::Rgb{255, 255, 255} && corner.red == corner.green && corner.green == corner.blue;
+  const int low = std::min({corner.red, corner.green, corner.blue});
+  const int high = std::max({corner.red, corner.green, corner.blue});
+  return high < 192 && low > 64 && high - low <= 4;
 }
 
 // The server answered at once with a challenge: that is not a silent server,
-// so the box stays open past the 30 s bound. Wrong credentials typed into it
-// bring it back; Cancel lets the 401 through, which ends the kiosk as a
-// failed load. This test waits the whole bound.
+// so the box stays open past the response bound (shortened to 3 s here).
+// Wrong credentials typed into it bring it back; Cancel lets the 401
+// through, which ends the kiosk as a failed load.
 TEST_F(Authentication, TheLoginBoxWaitsPastTheBoundAndCancelEndsWithStatus401) {
-  const auto kiosk = Start(server_.Url("/board"));
+  const auto kiosk = Start(server_.Url("/board"), {{"TOLLAVEN_RESPONSE_TIMEOUT", "3"}});
   ASSERT_TRUE(server_.WaitFor("/board", kPatience));
-  ASSERT_TRUE(harness::WaitUntil([&] { return LoginBoxShown(x_.Display()); })) << "no login box";
-  EXPECT_FALSE(kiosk->Wait(33s)) << "the bound fired while the box was open\n" << Output();
+  ASSERT_TRUE(harness::WaitUntil([&] { return LoginBoxShown(x_.Display()); })) << "no login box" << Output();
+  EXPECT_FALSE(kiosk->Wait(6s)) << "the bound fired while the box was open\n" << Output();
 
   // The box has the focus in its user name field.
   ASSERT_EQ(harness::Run({"xdotool", "type", "--delay", "50", "kiosk"}, x_.Env()).status, 0);
