@@ -10,6 +10,11 @@ namespace tollaven {
 namespace {
 
 constexpr const char* kCaption = "Brisund";
+// A compositor still rebuilding its outputs can leave a window where it was
+// (Mutter drops a full-screen request naming an output it is remaking, as
+// it does after a mode change the kiosk asked for), so a window placed on a
+// display change is placed again once the display has been still this long.
+constexpr guint kStillMilliseconds = 300;
 
 }  // namespace
 
@@ -28,6 +33,10 @@ GtkKioskWindow::GtkKioskWindow(KioskServices services, WindowBackend backend, Ke
   ConnectSignals();
   // The timer ticks from the window's creation on, before start-up runs.
   tick_ = std::make_unique<TickThread>([this] { return keys_.EscapeDown(); }, [this] { kiosk_.OnTick(); });
+}
+
+GtkKioskWindow::~GtkKioskWindow() {
+  if (still_ != 0) g_source_remove(still_);
 }
 
 void GtkKioskWindow::ConnectSignals() {
@@ -53,7 +62,24 @@ void GtkKioskWindow::Run() {
   gtk_main();
 }
 
-void GtkKioskWindow::Maximize() { FullScreen(PrimaryCorner()); }
+void GtkKioskWindow::Maximize() {
+  FullScreen(PrimaryCorner());
+  // Before the window is first shown the compositor places it as it maps.
+  if (gtk_widget_get_mapped(GTK_WIDGET(window_))) PlaceAgainOnceStill();
+}
+
+void GtkKioskWindow::PlaceAgainOnceStill() {
+  if (still_ != 0) g_source_remove(still_);
+  still_ = g_timeout_add(kStillMilliseconds, OnDisplayStill, this);
+}
+
+gboolean GtkKioskWindow::OnDisplayStill(gpointer self) {
+  auto* window = static_cast<GtkKioskWindow*>(self);
+  window->still_ = 0;
+  const auto corner = window->PrimaryCorner();
+  if (!corner || window->MonitorAt(corner)) window->FullScreen(corner);
+  return G_SOURCE_REMOVE;
+}
 
 std::optional<std::pair<int, int>> GtkKioskWindow::PrimaryCorner() const {
   return backend_.primaryAt ? backend_.primaryAt() : std::nullopt;
@@ -135,9 +161,14 @@ void GtkKioskWindow::OnScreenChanged(GdkScreen*, gpointer self) {
   window->kiosk_.OnDisplayChanged();
   if (window->awaitingPrimary_) {
     const auto corner = window->PrimaryCorner();
-    if (window->MonitorAt(corner)) window->FullScreen(corner);
+    if (window->MonitorAt(corner)) {
+      window->FullScreen(corner);
+      window->PlaceAgainOnceStill();
+    }
   }
   window->CoverPrimaryMonitor();
+  // The display is still changing: the window waits for the end of it.
+  if (window->still_ != 0) window->PlaceAgainOnceStill();
 }
 
 gboolean GtkKioskWindow::OnStopSignal(gpointer signal) {

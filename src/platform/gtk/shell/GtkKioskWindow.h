@@ -78,6 +78,7 @@ class GtkKioskWindow : public WindowHost {
                  const PageSettings& pageSettings);
   GtkKioskWindow(const GtkKioskWindow&) = delete;
   GtkKioskWindow& operator=(const GtkKioskWindow&) = delete;
+  ~GtkKioskWindow() override;
 
   // Runs start-up, shows the window and runs the main loop.
   void Run();
@@ -105,6 +106,9 @@ class GtkKioskWindow : public WindowHost {
   std::optional<int> MonitorAt(const std::optional<std::pair<int, int>>& corner) const;
   // Maximize, with the primary's corner as read.
   void FullScreen(const std::optional<std::pair<int, int>>& primaryCorner);
+  // Full screen on the primary again once the display has stopped changing.
+  void PlaceAgainOnceStill();
+  static gboolean OnDisplayStill(gpointer self);
 
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnMap(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -122,6 +126,7 @@ class GtkKioskWindow : public WindowHost {
   std::unique_ptr<KeepAwake> awake_;
   // Full screen waits for the primary the backend names to reach GDK.
   bool awaitingPrimary_ = false;
+  guint still_ = 0;                 // the timer of PlaceAgainOnceStill, 0 when none runs
   std::chrono::seconds idleReset_;  // 0: none
   std::unique_ptr<IdleWatch> idle_;
   std::unique_ptr<VisitorInput> input_;
