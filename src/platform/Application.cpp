@@ -69,9 +69,9 @@ int RunApplication(int argc, const char* const* argv) {
   SetLibraryMessagesAside();
   // Answered while GTK starts.
   StartSandboxCheck();
-  const Backend& backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
-  const KioskParts parts = KioskPartsFor(backend);
-  const bool wayland = backend.windowSystem == WindowSystem::Wayland;
+  // The compositor is asked for its globals on GDK's connection, once GTK
+  // has started; here only whether it takes a connection.
+  const bool wayland = SessionWindowSystem(ProcessEnvironment, CompositorTakesConnection) == WindowSystem::Wayland;
   // GTK's command-line options are not taken, so every argument reaches
   // start-up as it was given.
   gdk_set_allowed_backends(wayland ? "wayland" : "x11");
@@ -87,6 +87,8 @@ int RunApplication(int argc, const char* const* argv) {
     return 1;
   }
   KeepPageScaleSingle();
+  const Backend& backend = ChooseBackend(ProcessEnvironment, RealSessionProbe());
+  const KioskParts parts = KioskPartsFor(backend);
   const auto [claim, displayName] = parts.claim();
   // The usage message alone touches no display, and shows no page.
   if (!runtime.CommandLine().empty()) {

@@ -40,9 +40,7 @@ const Backend& ChooseBackend(const EnvironmentValue& environment, const SessionP
     const auto& announced = waylandGlobals();
     return announced && std::find(announced->begin(), announced->end(), sign.name) != announced->end();
   };
-  const WindowSystem system = SessionIsWayland(environment, [&] { return waylandGlobals().has_value(); })
-                                  ? WindowSystem::Wayland
-                                  : WindowSystem::X11;
+  const WindowSystem system = SessionWindowSystem(environment, [&] { return waylandGlobals().has_value(); });
   const Backend* fallback = nullptr;
   for (const Backend* backend : RegisteredBackends()) {
     if (backend->windowSystem != system) continue;
@@ -51,6 +49,10 @@ const Backend& ChooseBackend(const EnvironmentValue& environment, const SessionP
   }
   if (fallback == nullptr) throw std::logic_error("no backend registered for the session's window system");
   return *fallback;
+}
+
+WindowSystem SessionWindowSystem(const EnvironmentValue& environment, const std::function<bool()>& compositorAnswers) {
+  return SessionIsWayland(environment, compositorAnswers) ? WindowSystem::Wayland : WindowSystem::X11;
 }
 
 std::string BackendArgument(const Backend& backend) { return std::string(kArgumentPrefix) + backend.name; }

@@ -18,7 +18,8 @@ using EnvironmentValue = std::function<std::optional<std::string>(const char* na
 // What the session offers, asked only when the answer decides.
 struct SessionProbe {
   // The globals the compositor at WAYLAND_DISPLAY announces; nullopt when
-  // no compositor answers there.
+  // no compositor answers there. The kiosk asks once GTK has started, and
+  // answers from GDK's own connection.
   std::function<std::optional<std::vector<std::string>>()> waylandGlobals;
   // Whether a name on the session bus has an owner (false without a bus).
   std::function<bool(const char* busName)> sessionBusHas;
@@ -31,6 +32,10 @@ struct SessionProbe {
 // sign the session shows, else its fallback (on Wayland the wlroots
 // backend, which leaves a display it cannot change alone and says so).
 const Backend& ChooseBackend(const EnvironmentValue& environment, const SessionProbe& probe);
+
+// The window system by the same rule, before GTK starts (GTK is told which
+// to open): `compositorAnswers` is asked only where WAYLAND_DISPLAY decides.
+WindowSystem SessionWindowSystem(const EnvironmentValue& environment, const std::function<bool()>& compositorAnswers);
 
 // The watcher's argument naming the backend ("--backend=x11"), and back;
 // null for anything else.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SessionProbe.h"
 
+#include <gdk/gdkwayland.h>
 #include <gio/gio.h>
-#include <wayland-client.h>
 
 #include <string>
 #include <utility>
@@ -10,28 +10,24 @@
 
 #include "platform/SessionBus.h"
 #include "platform/wayland/CompositorConnection.h"
-#include "platform/wayland/Owned.h"
 
 namespace tollaven {
 namespace {
 
-void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
-}
-void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
-constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
-
+// GDK has read the compositor's globals on its own connection and keeps
+// them: the backends' signs among them need no connection or round trip of
+// their own (Mutter answers a round trip only at its next frame, 8 ms on
+// average).
 std::optional<std::vector<std::string>> WaylandGlobals() {
-  CompositorConnection display = ConnectToCompositor(nullptr);
-  if (!display) return std::nullopt;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_WAYLAND_DISPLAY(display)) return std::nullopt;
   std::vector<std::string> globals;
-  {
-    const Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
-    wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
-    if (wl_display_roundtrip(display.get()) < 0) return std::nullopt;
+  for (const Backend* backend : RegisteredBackends()) {
+    const BackendSign& sign = backend->sign;
+    if (sign.where == BackendSign::Where::WaylandGlobal && gdk_wayland_display_query_registry(display, sign.name)) {
+      globals.emplace_back(sign.name);
+    }
   }
-  // With its registry gone it serves the display driver, which connects next.
-  KeepCompositorConnection(std::move(display));
   return globals;
 }
 
@@ -51,5 +47,13 @@ bool SessionBusHas(const char* busName) {
 }  // namespace
 
 SessionProbe RealSessionProbe() { return SessionProbe{WaylandGlobals, SessionBusHas}; }
+
+bool CompositorTakesConnection() {
+  CompositorConnection display = ConnectToCompositor(nullptr);
+  if (!display) return false;
+  // It serves the display driver, which connects next.
+  KeepCompositorConnection(std::move(display));
+  return true;
+}
 
 }  // namespace tollaven
