@@ -20,6 +20,7 @@
 #include "platform/SessionProbe.h"
 #include "platform/gtk/engine/PageSandbox.h"
 #include "platform/gtk/engine/WebKitEngineSettings.h"
+#include "platform/gtk/shell/DisplayNews.h"
 #include "platform/gtk/shell/GtkMessageBox.h"
 #include "platform/gtk/shell/ScreenScale.h"
 #include "platform/posix/OwnStandardError.h"
@@ -116,6 +117,8 @@ int RunApplication(int argc, const char* const* argv) {
   hooks.noSuchMode = [&control](const ScreenMode& asked, const ScreenMode& inForce) {
     control->NoSuchMode(asked, inForce);
   };
+  // So that the page process the engine starts next is told the new screen.
+  hooks.beforeEachChange = DisplayNewsExpected;
   const std::unique_ptr<DisplaySettings> settings = backend.displayModes(std::move(hooks));
   // A Wayland driver has taken the connection the backend's sign was read on.
   ForgetKeptCompositorConnection();

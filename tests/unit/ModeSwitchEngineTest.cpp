@@ -253,17 +253,19 @@ TEST(ModeSwitchEngine, ReadsAgainOnceWhenStaleAndSaysOneLineForARefusal) {
   }
 }
 
-TEST(ModeSwitchEngine, RunsTheFirstChangesHookOnceJustBeforeTheFirstApply) {
+TEST(ModeSwitchEngine, RunsTheFirstChangesHookOnceAndTheEachChangeHookJustBeforeEveryApply) {
   Rig rig;
   rig.engine->ChangeMode(Request(1280, 1024, 60), kLasting);
   rig.engine->ChangeMode(Request(1000, 700, 60), kLasting);
   EXPECT_EQ(rig.firstChanges, 0) << "the mode in force and a size the display lacks change nothing";
-  rig.engine->SetHooks({[&rig] { rig.driver->calls.emplace_back("first change"); }, {}});
+  rig.engine->SetHooks({[&rig] { rig.driver->calls.emplace_back("first change"); }, {},
+                        [&rig] { rig.driver->calls.emplace_back("change"); }});
   rig.driver->calls.clear();
   rig.engine->ChangeMode(Request(1024, 768, 60), kLasting);
+  rig.engine->ChangeMode(Request(1000, 700, 60), kLasting);
   rig.engine->ChangeMode(Request(1280, 1024, 60), kLasting);
-  EXPECT_EQ(rig.driver->calls,
-            (std::vector<std::string>{"read", "why not", "first change", "apply #1", "read", "why not", "apply #0"}));
+  EXPECT_EQ(rig.driver->calls, (std::vector<std::string>{"read", "why not", "first change", "change", "apply #1", "read",
+                                                         "read", "why not", "change", "apply #0"}));
 }
 
 TEST(ModeSwitchEngine, RecordsTheModeInForceWithTheDisplaysDepthAndPassesOnHowLongAChangeLasts) {
