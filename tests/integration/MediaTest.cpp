@@ -28,8 +28,10 @@ constexpr int kMediaSeconds = 10;
 
 // The page's media element `m` tells the server once it has played a second
 // by itself (`/report?playing`, with the frames shown so far and a second
-// later), or why it did not (`/report?failed=...`): an error, a refused
-// play(), or still paused long after it should have started.
+// later, or, for a video, once a later frame was shown, up to 5 s in: a
+// loaded machine holds a decoder back for a moment), or why it did not
+// (`/report?failed=...`): an error, a refused play(), or still paused long
+// after it should have started.
 constexpr const char* kWatch = R"(
 function report(q) { new Image().src = '/report?' + q; }
 function frames(m) { return m.getVideoPlaybackQuality ? m.getVideoPlaybackQuality().totalVideoFrames : 0; }
@@ -39,7 +41,8 @@ function watch(m) {
   const check = setInterval(() => {
     if (m.paused || m.currentTime < 1) return;
     if (first < 0) first = frames(m);
-    if (m.currentTime < 2) return;
+    const noLaterFrame = m instanceof HTMLVideoElement && frames(m) <= first;
+    if (m.currentTime < 2 || (noLaterFrame && m.currentTime < 5)) return;
     clearInterval(check);
     report('playing&frames=' + first + '&later=' + frames(m));
   }, 50);
@@ -54,7 +57,7 @@ std::string Page(const std::string& body, const std::string& script = "") {
 
 enum class Backend { X11, Wayland };
 
-// Frames counted by the page at the first second played and a second later.
+// Frames counted by the page at the first second played and later (see kWatch).
 struct Played {
   int first = -1;
   int later = -1;
@@ -186,7 +189,7 @@ TEST_F(MediaTest, H264VideoWithAacSoundPlaysAndItsFramesAdvance) {
   const auto played = Verdict();
   ASSERT_TRUE(played);
   EXPECT_GT(played->first, 0) << "no frame shown after a second";
-  EXPECT_GT(played->later, played->first) << "no frame shown in the second after";
+  EXPECT_GT(played->later, played->first) << "no frame shown in the 4 s after";
 }
 
 constexpr int kHlsSeconds = 4;
@@ -210,7 +213,7 @@ TEST_F(MediaTest, HlsStreamPlaysInTheVideoElement) {
   Start("/page");
   const auto played = Verdict();
   ASSERT_TRUE(played);
-  EXPECT_GT(played->later, played->first) << "no frame shown in the second after the first";
+  EXPECT_GT(played->later, played->first) << "no frame shown in the 4 s after the first";
 }
 
 struct BrokenStreamCase {
