@@ -113,12 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "401)"}),
     [](const ::testing::TestParamInfo<AddressCase>& c) { return std::string(c.param.name); });
 
-// Whether the engine's login box dims the view behind it: to about half of
-// the page's white, or of the window's own near-white where the box came
-// before the page's first picture (the load starts before the window shows).
-bool LoginBoxShown(const std::string& display) {
-  const harness::Screenshot shot(display);
-  const harness::Rgb corner = shot.At(5, 5);
+// Whether the engine's login box dims the view behind it, as the corner's
+// colour shows: to about half of the page's white, or of the window's own
+// near-white where the box came before the page's first picture (the load
+// starts before the window shows).
+bool Dimmed(const harness::Rgb& corner) {
   const int low = std::min({corner.red, corner.green, corner.blue});
   const int high = std::max({corner.red, corner.green, corner.blue});
   return high < 192 && low > 64 && high - low <= 4;
@@ -131,7 +130,13 @@ bool LoginBoxShown(const std::string& display) {
 TEST_F(Authentication, TheLoginBoxWaitsPastTheBoundAndCancelEndsWithStatus401) {
   const auto kiosk = Start(server_.Url("/board"), {{"TOLLAVEN_RESPONSE_TIMEOUT", "3"}});
   ASSERT_TRUE(server_.WaitFor("/board", kPatience));
-  ASSERT_TRUE(harness::WaitUntil([&] { return LoginBoxShown(x_.Display()); })) << "no login box" << Output();
+  harness::Rgb corner;
+  const auto boxShown = [&] {
+    corner = harness::Screenshot(x_.Display()).At(5, 5);
+    return Dimmed(corner);
+  };
+  ASSERT_TRUE(harness::WaitUntil(boxShown)) << "no login box: the corner is " << harness::Describe(corner) << "\n"
+                                            << Output();
   EXPECT_FALSE(kiosk->Wait(6s)) << "the bound fired while the box was open\n" << Output();
 
   // The box has the focus in its user name field.
@@ -139,7 +144,7 @@ TEST_F(Authentication, TheLoginBoxWaitsPastTheBoundAndCancelEndsWithStatus401) {
   ASSERT_EQ(
       harness::Run({"xdotool", "key", "--delay", "100", "Tab", "w", "r", "o", "n", "g", "Return"}, x_.Env()).status, 0);
   ASSERT_TRUE(harness::WaitUntil([&] { return server_.Requests().size() >= 2; })) << "the box sent nothing";
-  ASSERT_TRUE(harness::WaitUntil([&] { return LoginBoxShown(x_.Display()); })) << "no second box";
+  ASSERT_TRUE(harness::WaitUntil(boxShown)) << "no second box: the corner is " << harness::Describe(corner);
   EXPECT_FALSE(kiosk->Wait(1s)) << Output();
 
   // User name, password, "Remember password", Cancel.
