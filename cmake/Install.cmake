@@ -18,6 +18,13 @@ include(GNUInstallDirs)
 
 install(TARGETS tollaven tollaven-guard tollaven_kiosk RUNTIME DESTINATION lib/tollaven LIBRARY DESTINATION lib/tollaven)
 install(CODE "set(TOLLAVEN_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\nset(TOLLAVEN_BINARY_DIR \"${PROJECT_BINARY_DIR}\")")
+# The install scripts stage their files in a folder for each place installed
+# to: two installs from one build tree at once (the tests' prefixes) must not
+# remove each other's. The last script removes it.
+install(CODE [[
+string(MD5 place "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(TOLLAVEN_STAGING_DIR "${TOLLAVEN_BINARY_DIR}/install-staging/${place}")
+]])
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallSites.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sites/demo DESTINATION share/tollaven)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/tollaven.1 ${PROJECT_SOURCE_DIR}/doc/tollaven-session.1

@@ -13,9 +13,7 @@ else()
   set(units ${CMAKE_INSTALL_PREFIX}/${TOLLAVEN_SYSTEMD_UNIT_DIR})
 endif()
 set(contrib ${TOLLAVEN_SOURCE_DIR}/contrib)
-# A staging folder for each place installed to, as in InstallSites.cmake.
-string(MD5 place "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(staging ${TOLLAVEN_BINARY_DIR}/install-staging/${place}/boot)
+set(staging ${TOLLAVEN_STAGING_DIR}/boot)
 file(REMOVE_RECURSE ${staging})
 
 # Copies contrib/`name` to the staging folder as `staged`, with the installed paths.
@@ -39,4 +37,4 @@ file(INSTALL ${staging}/tollaven DESTINATION ${etc}/default)
 file(INSTALL ${staging}/sway.conf DESTINATION ${etc}/tollaven)
 # The last install script: this place's staging folder, InstallSites.cmake's
 # part included, is not needed any more.
-file(REMOVE_RECURSE ${TOLLAVEN_BINARY_DIR}/install-staging/${place})
+file(REMOVE_RECURSE ${TOLLAVEN_STAGING_DIR})

@@ -7,10 +7,7 @@ if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
 else()
   set(sites ${CMAKE_INSTALL_PREFIX}/etc/tollaven/sites)
 endif()
-# A staging folder for each place installed to: two installs from the same
-# build tree at once (the tests' prefixes) must not remove each other's.
-string(MD5 place "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(staging ${TOLLAVEN_BINARY_DIR}/install-staging/${place})
+set(staging ${TOLLAVEN_STAGING_DIR})
 file(REMOVE_RECURSE ${staging})
 file(MAKE_DIRECTORY ${staging}/sites ${staging}/bin ${staging}/pkg)
 file(WRITE ${staging}/sites/demo.txt "${CMAKE_INSTALL_PREFIX}/share/tollaven/demo/index.html\n")

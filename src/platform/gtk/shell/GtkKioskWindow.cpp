@@ -11,9 +11,10 @@ namespace {
 
 constexpr const char* kCaption = "Brisund";
 // A compositor still rebuilding its outputs can leave a window where it was
-// (Mutter drops a full-screen request naming an output it is remaking, as
-// it does after a mode change the kiosk asked for), so a window placed on a
-// display change is placed again once the display has been still this long.
+// (seen on Mutter: asked for full screen on a primary that came back, just
+// after the kiosk asked for the site's mode on it, the window stayed on the
+// other monitor), so a window placed on a display change is placed again
+// once the display has been still this long.
 constexpr guint kStillMilliseconds = 300;
 
 }  // namespace
